@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything with sanitizers, and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/deps.sh test
+cmake -S . -B build -G Ninja -DSANITIZE=ON >/dev/null
+cmake --build build
+ctest --test-dir build --output-on-failure -j2 "$@"
