@@ -1,6 +1,14 @@
 #include <cstdio>
 
-int main() {
-  std::puts("parabola: the figure is being built; its window comes next.");
+#include "Forms.h"
+#include "Unit1.h"
+
+int main() try {
+  Application.Initialize();
+  Application.CreateForm(Form1);
+  Application.Run();
   return 0;
+} catch (const std::exception& E) {
+  std::fprintf(stderr, "%s: %s\n", Application.Title.c_str(), E.what());
+  return 1;
 }

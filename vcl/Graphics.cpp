@@ -13,7 +13,25 @@ constexpr std::array<std::uint32_t, 25> SystemColors = [] {
   T[21] = 0x696969;  // dark 3-D shadow
   return T;
 }();
+struct TColorName {
+  const char* Name;
+  TColor Color;
+};
+constexpr TColorName ColorNames[] = {
+    {"clBlack", clBlack},         {"clWhite", clWhite},       {"clRed", clRed},
+    {"clGreen", clGreen},         {"clWindowText", clWindowText}, {"clBtnFace", clBtnFace},
+    {"clBtnShadow", clBtnShadow}, {"clBtnHighlight", clBtnHighlight}, {"cl3DDkShadow", cl3DDkShadow},
+};
 }  // namespace
+
+bool IdentToColor(const std::string& Name, TColor& Color) {
+  for (const TColorName& Entry : ColorNames)
+    if (Name == Entry.Name) {
+      Color = Entry.Color;
+      return true;
+    }
+  return false;
+}
 
 std::uint32_t ColorToRGB(TColor Color) {
   if (Color >= 0) return static_cast<std::uint32_t>(Color) & 0xFFFFFF;

@@ -2,6 +2,7 @@
 // Colours and canvases: what the figure draws on. Nothing here needs a window system.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // 0x00BBGGRR for a plain colour; a negative value names a system colour by the
@@ -63,3 +64,6 @@ private:
   TColor Background;
   std::vector<TColor> Bits;
 };
+
+// The colour a name such as clBtnFace stands for; false for an unknown name.
+bool IdentToColor(const std::string& Name, TColor& Color);

@@ -1,0 +1,97 @@
+#include "Classes.h"
+
+#include <algorithm>
+
+namespace {
+std::map<std::string, TComponentFactory, std::less<>>& Registry() {
+  static std::map<std::string, TComponentFactory, std::less<>> Classes;
+  return Classes;
+}
+}  // namespace
+
+std::string TValue::Describe() const {
+  switch (Kind) {
+    case TKind::Integer: return "the integer " + std::to_string(Integer);
+    case TKind::String: return "the string '" + Text + "'";
+    case TKind::Identifier: return "'" + Text + "'";
+    case TKind::Set: return "a set";
+  }
+  return "a value";
+}
+
+int TValue::AsInteger() const {
+  if (Kind != TKind::Integer) throw EReadError("expected an integer, found " + Describe());
+  if (Integer < INT32_MIN || Integer > INT32_MAX) throw EReadError("integer out of range: " + std::to_string(Integer));
+  return static_cast<int>(Integer);
+}
+
+const std::string& TValue::AsString() const {
+  if (Kind != TKind::String) throw EReadError("expected a string, found " + Describe());
+  return Text;
+}
+
+const std::string& TValue::AsIdentifier() const {
+  if (Kind != TKind::Identifier) throw EReadError("expected a name, found " + Describe());
+  return Text;
+}
+
+bool TValue::AsBoolean() const {
+  if (Kind == TKind::Identifier && Text == "True") return true;
+  if (Kind == TKind::Identifier && Text == "False") return false;
+  throw EReadError("expected True or False, found " + Describe());
+}
+
+TComponent::TComponent(TComponent* AOwner, std::string AClassName)
+    : FOwner(AOwner), FClassName(std::move(AClassName)) {
+  if (FOwner) FOwner->Insert(this);
+}
+
+TComponent::~TComponent() {
+  while (!Owned.empty()) delete Owned.back();  // each child removes itself
+  if (FOwner) FOwner->Remove(this);
+}
+
+void TComponent::Remove(TComponent* Child) {
+  Owned.erase(std::remove(Owned.begin(), Owned.end(), Child), Owned.end());
+}
+
+void TComponent::DefineProperty(std::string PropName, std::function<void(const TValue&)> Setter) {
+  Properties[std::move(PropName)] = std::move(Setter);
+}
+
+void TComponent::DefineEvent(std::string EventName, TNotifyEvent& Slot) { Events[std::move(EventName)] = &Slot; }
+
+void TComponent::SetProperty(const std::string& PropName, const TValue& Value) {
+  auto It = Properties.find(PropName);
+  if (It == Properties.end()) throw EReadError(FClassName + " has no property " + PropName);
+  try {
+    It->second(Value);
+  } catch (const EReadError& E) {
+    throw EReadError(PropName + ": " + E.what());
+  }
+}
+
+void TComponent::SetEvent(const std::string& EventName, TNotifyEvent Handler) {
+  auto It = Events.find(EventName);
+  if (It == Events.end()) throw EReadError(FClassName + " has no event " + EventName);
+  *It->second = std::move(Handler);
+}
+
+const std::function<void(TComponent*)>* TComponent::FindField(const std::string& FieldName) const {
+  auto It = Fields.find(FieldName);
+  return It == Fields.end() ? nullptr : &It->second;
+}
+
+TNotifyEvent TComponent::FindMethod(const std::string& MethodName) const {
+  auto It = Methods.find(MethodName);
+  return It == Methods.end() ? TNotifyEvent() : It->second;
+}
+
+void RegisterClass(const std::string& ClassName, TComponentFactory Factory) {
+  Registry()[ClassName] = std::move(Factory);
+}
+
+const TComponentFactory* FindClass(const std::string& ClassName) {
+  auto It = Registry().find(ClassName);
+  return It == Registry().end() ? nullptr : &It->second;
+}

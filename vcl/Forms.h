@@ -1,0 +1,137 @@
+#pragma once
+// Forms and the application object that creates them and runs the event loop.
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Controls.h"
+#include "Graphics.h"
+
+class TForm;
+class TButton;
+
+// Only two launcher requests change the first appearance of the main form.
+enum class TShowCommand { Normal, Maximized, MinimizedNoActivate };
+
+// Draws straight onto a form's window: nothing is buffered and nothing redrawn later.
+class TFormCanvas : public TCanvas {
+public:
+  explicit TFormCanvas(TForm& AForm) : Form(AForm) {}
+
+protected:
+  // Both throw EOutOfResources "Error creating window device context" when the
+  // form has no window.
+  void SetPixel(int X, int Y, TColor Color) override;
+  TColor GetPixel(int X, int Y) override;
+
+private:
+  TForm& Form;
+};
+
+class TForm : public TControl {
+public:
+  TForm(TComponent* AOwner, std::string AClassName = "TForm");
+  ~TForm() override;
+
+  TFont FormFont;
+  const TFont& Font() const override { return FormFont; }
+  int PixelsPerInch = 96;
+  int TextHeight = 13;
+  bool OldCreateOrder = false;
+
+  TCanvas& Canvas;
+
+  // The drawable area, as the window system last reported it.
+  int ClientWidth() const { return FClientWidth; }
+  int ClientHeight() const { return FClientHeight; }
+
+  void Show();
+  void Close();
+  // Shows the form and runs events until ModalResult is set; returns it.
+  int ShowModal();
+  int ModalResult = 0;
+
+  // Reads the stored description named for the class (TForm1 reads TFORM1).
+  void ReadDescription();
+
+protected:
+  unsigned long CreateWindow(unsigned long ParentWindow) override;
+  void HandleEvent(const _XEvent& Event) override;
+  // A form that draws its own face does it here, after the background is painted.
+  virtual void Paint() {}
+
+private:
+  friend class TApplication;
+  friend class TFormCanvas;
+  TButton* FocusedButton() const;
+  void ScaleToScreen();
+  void Map(TShowCommand Command);
+  TFormCanvas FCanvas;
+  int FClientWidth = 0, FClientHeight = 0;
+  bool FrameExtentsAsked = false;
+};
+
+class TApplication : public TComponent {
+public:
+  TApplication();
+  ~TApplication() override;
+
+  // Connects to the window system and names the application after its executable.
+  void Initialize();
+
+  // Creates a form of class T owned by the application, reads its description,
+  // and holds it in Reference; if that fails, Reference is cleared and the error
+  // goes on. The first form created becomes the main form and gets its window at once.
+  template <class T>
+  void CreateForm(T*& Reference) {
+    Reference = new T(this);
+    try {
+      AddForm(*Reference);
+    } catch (...) {
+      delete Reference;
+      Reference = nullptr;
+      throw;
+    }
+  }
+
+  // Shows the main form and dispatches events until it is closed.
+  void Run();
+  void Terminate() { Terminated = true; }
+
+  TForm* MainForm() const { return FMainForm; }
+  std::string Title;
+  TShowCommand ShowCommand = TShowCommand::Normal;
+
+  // An exception that escapes an event handler comes here: to OnException when
+  // set, else to the error box. Either way the loop goes on.
+  std::function<void(TObject* Sender, const std::exception& E)> OnException;
+  void HandleException(TObject* Sender, const std::exception& E);
+  void ShowException(const std::exception& E);
+
+  // Runs one event from the queue, waiting for it.
+  void HandleMessage();
+  // Runs the events already queued, without waiting.
+  void ProcessMessages();
+
+private:
+  friend class TForm;
+  void AddForm(TForm& Form);
+  void Dispatch(_XEvent& Event);
+  TForm* FMainForm = nullptr;
+  TForm* Modal = nullptr;
+  bool Terminated = false;
+};
+
+extern TApplication Application;
+
+// The application's title from its executable's path: the part after the last
+// separator, cut at its first dot, every letter after the first in lower case.
+std::string TitleFromFileName(const std::string& Path);
+
+// Fitting a form to the screen's density: the font height scales by
+// density/stored density; when the text height in that font differs from the
+// stored one, child controls' places and sizes scale by new/stored text height.
+int ScaleFontHeight(int Height, int ScreenPixelsPerInch, int StoredPixelsPerInch);
+int ScaleByTextHeight(int Value, int NewTextHeight, int StoredTextHeight);
