@@ -83,7 +83,7 @@ private:
         do V.Members.push_back(Name("a set member")); while (Accept(','));
         Expect(']');
       }
-    } else if (IsNameStart(C)) {
+    } else if (IsNameStart(C) && !IsKeyword(PeekWord())) {
       V.Kind = TValue::TKind::Identifier;
       V.Text = Name("a value");
     } else {
@@ -132,7 +132,7 @@ private:
         unsigned long Code = 0;
         while (Pos < Text.size() && std::isdigit(static_cast<unsigned char>(Text[Pos])) && Code <= 0x10FFFF)
           Code = Code * 10 + static_cast<unsigned long>(Text[Pos++] - '0');
-        if (Pos == Start || Code > 0x10FFFF) Fail("a character code after '#'", Peek());
+        if (Pos == Start || Code > 0x10FFFF) Fail("a character code after '#'", PeekHere());
         AppendUtf8(S, Code);
       } else {
         return S;
@@ -147,6 +147,8 @@ private:
     while (Pos < Text.size() && IsNameChar(Text[Pos])) ++Pos;
     return std::string(Text.substr(Start, Pos - Start));
   }
+
+  static bool IsKeyword(const std::string& Word) { return Word == "object" || Word == "end"; }
 
   std::string PeekWord() {
     size_t End = Pos;
@@ -187,6 +189,13 @@ private:
     size_t End = Pos;
     while (End < Text.size() && !std::isspace(static_cast<unsigned char>(Text[End])) && End - Pos < 20) ++End;
     return "'" + std::string(Text.substr(Pos, End == Pos ? 1 : End - Pos)) + "'";
+  }
+
+  // What stands right here, blanks included.
+  std::string PeekHere() const {
+    if (Pos >= Text.size()) return "the end of the text";
+    if (Text[Pos] == '\n' || Text[Pos] == '\r') return "the end of the line";
+    return "'" + std::string(1, Text[Pos]) + "'";
   }
 
   [[noreturn]] void Fail(const std::string& Expected, const std::string& Found) {

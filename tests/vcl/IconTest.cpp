@@ -1,0 +1,39 @@
+#include "Icon.h"
+
+#include <gtest/gtest.h>
+
+#include "Classes.h"
+
+TEST(Icon, ReadsPaletteAndRowsIntoArgb) {
+  const TIcon Icon = ParseIcon("3 2\n. none\nr FF0000\ng 008000\n\nr.g\n.gr\n");
+  EXPECT_EQ(Icon.Width, 3);
+  EXPECT_EQ(Icon.Height, 2);
+  EXPECT_EQ(Icon.Argb, (std::vector<std::uint32_t>{0xFFFF0000, 0, 0xFF008000, 0, 0xFF008000, 0xFFFF0000}));
+  EXPECT_EQ(IconProperty(Icon), (std::vector<unsigned long>{3, 2, 0xFFFF0000, 0, 0xFF008000, 0, 0xFF008000, 0xFFFF0000}));
+}
+
+struct TBrokenIcon {
+  const char* Text;
+  const char* Message;
+};
+
+class BrokenIcon : public testing::TestWithParam<TBrokenIcon> {};
+
+TEST_P(BrokenIcon, NamesTheLineAtFault) {
+  try {
+    ParseIcon(GetParam().Text);
+    FAIL() << "parsed";
+  } catch (const EReadError& E) {
+    EXPECT_STREQ(E.what(), GetParam().Message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BrokenIcon,
+    testing::Values(TBrokenIcon{"", "icon line 1: expected the width and height"},
+                    TBrokenIcon{"0 2\n", "icon line 1: expected the width and height, from 1 to 256"},
+                    TBrokenIcon{"2 1\nr red\n\nrr\n", "icon line 2: expected RRGGBB or none, found 'red'"},
+                    TBrokenIcon{"2 1\nr\n\nrr\n", "icon line 2: expected a character, a space and a colour"},
+                    TBrokenIcon{"2 1\nr FF0000\n\nrx\n", "icon line 4: 'x' is not in the palette"},
+                    TBrokenIcon{"2 2\nr FF0000\n\nrr\nr\n", "icon line 5: expected a row of 2 characters"},
+                    TBrokenIcon{"2 2\nr FF0000\n\nrr\n", "icon line 5: expected a row of 2 characters"}));

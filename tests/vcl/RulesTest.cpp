@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include "Forms.h"
+
+struct TTitleCase {
+  const char* Path;
+  const char* Title;
+};
+
+class Title : public testing::TestWithParam<TTitleCase> {};
+
+TEST_P(Title, ComesFromTheExecutablesFileName) { EXPECT_EQ(TitleFromFileName(GetParam().Path), GetParam().Title); }
+
+INSTANTIATE_TEST_SUITE_P(Table, Title,
+                         testing::Values(TTitleCase{"/work/build/parabola", "parabola"},
+                                         TTitleCase{"parabola", "parabola"},
+                                         TTitleCase{"/opt/PARABOLA", "Parabola"},
+                                         TTitleCase{"/usr/bin/MyApp.Bin.exe", "Myapp"},
+                                         TTitleCase{"/a.b/c", "c"},
+                                         TTitleCase{"/usr/bin/.hidden", ""},
+                                         TTitleCase{"/usr/bin/", ""},
+                                         TTitleCase{"", ""}));
+
+struct TFontCase {
+  int Height, ScreenPpi, StoredPpi, Scaled;
+};
+
+class FontScaling : public testing::TestWithParam<TFontCase> {};
+
+TEST_P(FontScaling, FollowsTheScreensDensity) {
+  const TFontCase& C = GetParam();
+  EXPECT_EQ(ScaleFontHeight(C.Height, C.ScreenPpi, C.StoredPpi), C.Scaled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FontScaling,
+                         testing::Values(TFontCase{-11, 96, 96, -11}, TFontCase{-11, 120, 96, -14},
+                                         TFontCase{-11, 144, 96, -17},  // -16.5 rounds away from zero
+                                         TFontCase{-11, 100, 96, -11}, TFontCase{-11, 72, 96, -8},
+                                         TFontCase{-11, 192, 96, -22}, TFontCase{13, 120, 96, 16},
+                                         TFontCase{-11, 120, 0, -11}));
+
+struct TBoundsCase {
+  int Value, NewTextHeight, StoredTextHeight, Scaled;
+};
+
+class ControlScaling : public testing::TestWithParam<TBoundsCase> {};
+
+TEST_P(ControlScaling, FollowsTheTextHeight) {
+  const TBoundsCase& C = GetParam();
+  EXPECT_EQ(ScaleByTextHeight(C.Value, C.NewTextHeight, C.StoredTextHeight), C.Scaled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ControlScaling,
+                         testing::Values(TBoundsCase{75, 13, 13, 75}, TBoundsCase{75, 16, 13, 92},
+                                         TBoundsCase{25, 16, 13, 31}, TBoundsCase{8, 16, 13, 10},
+                                         TBoundsCase{8, 20, 13, 12}, TBoundsCase{75, 26, 13, 150},
+                                         TBoundsCase{75, 10, 13, 58}, TBoundsCase{75, 16, 0, 75}));
