@@ -5,7 +5,7 @@
 
 int main() try {
   Application.Initialize();
-  Application.CreateForm(Form1);
+  Application.CreateForm<TForm1>(Form1);
   Application.Run();
   return 0;
 } catch (const std::exception& E) {

@@ -419,6 +419,8 @@ void TApplication::Dispatch(XEvent& E) {
     Target->HandleEvent(E);
   } catch (const std::exception& Error) {
     HandleException(Target, Error);
+  } catch (...) {
+    HandleException(Target, Exception("an unknown error"));
   }
 }
 

@@ -110,8 +110,9 @@ XftFont* TXConnection::Font(const TFont& F) {
   auto It = Fonts.find(Key);
   if (It != Fonts.end()) return It->second;
   double Size = std::abs(F.Height);
-  XftFont* Font = XftFontOpen(Dpy, Screen, XFT_FAMILY, XftTypeString, F.Name.c_str(), XFT_PIXEL_SIZE, XftTypeDouble,
-                              Size, XFT_WEIGHT, XftTypeInteger, (F.Style & fsBold) ? XFT_WEIGHT_BOLD : XFT_WEIGHT_MEDIUM,
+  // A family the system lacks falls back to sans-serif, not to whatever the default is.
+  XftFont* Font = XftFontOpen(Dpy, Screen, XFT_FAMILY, XftTypeString, F.Name.c_str(), XFT_FAMILY, XftTypeString,
+                              "sans-serif", XFT_PIXEL_SIZE, XftTypeDouble, Size, XFT_WEIGHT, XftTypeInteger, (F.Style & fsBold) ? XFT_WEIGHT_BOLD : XFT_WEIGHT_MEDIUM,
                               XFT_SLANT, XftTypeInteger, (F.Style & fsItalic) ? XFT_SLANT_ITALIC : XFT_SLANT_ROMAN,
                               nullptr);
   if (!Font) throw Exception("no font matches \"" + F.Name + "\"");
@@ -119,8 +120,8 @@ XftFont* TXConnection::Font(const TFont& F) {
   if (F.Height > 0 && Font->ascent + Font->descent > F.Height) {
     Size = Size * F.Height / (Font->ascent + Font->descent);
     XftFontClose(Dpy, Font);
-    Font = XftFontOpen(Dpy, Screen, XFT_FAMILY, XftTypeString, F.Name.c_str(), XFT_PIXEL_SIZE, XftTypeDouble, Size,
-                       nullptr);
+    Font = XftFontOpen(Dpy, Screen, XFT_FAMILY, XftTypeString, F.Name.c_str(), XFT_FAMILY, XftTypeString, "sans-serif",
+                       XFT_PIXEL_SIZE, XftTypeDouble, Size, nullptr);
     if (!Font) throw Exception("no font matches \"" + F.Name + "\"");
   }
   return Fonts[Key] = Font;
