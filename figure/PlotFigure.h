@@ -1,0 +1,9 @@
+#pragma once
+// The figure: a red axis climbing at 60° from (200, 200) and the green right
+// half of a parabola beside it, written pixel by pixel onto a canvas.
+
+#include "Graphics.h"
+
+// Writes 402 pixels, red then green at each of 201 steps, the same on every
+// call and on every CPU. Pixels outside the canvas are the canvas's to drop.
+void PlotFigure(TCanvas& Canvas);
