@@ -53,3 +53,9 @@ void TControl::DestroyHandle() {
   }
   FHandle = 0;
 }
+
+void TControl::HandleDestroyed() {
+  for (TControl* Child : Children) Child->HandleDestroyed();
+  if (FHandle && ServerIsOpen()) Server().Unregister(FHandle);
+  FHandle = 0;
+}

@@ -38,6 +38,8 @@ public:
   unsigned long Handle() const { return FHandle; }
   void CreateHandle();
   void DestroyHandle();
+  // Another client destroyed the window: forget it, and its children's.
+  void HandleDestroyed();
 
 protected:
   friend class TApplication;

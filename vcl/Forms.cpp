@@ -336,6 +336,13 @@ void TForm::HandleEvent(const XEvent& E) {
       FClientWidth = E.xconfigure.width;
       FClientHeight = E.xconfigure.height;
       break;
+    case DestroyNotify:
+      // Only another client destroys a window we still hold; the form is gone then.
+      if (E.xdestroywindow.window != Handle()) break;
+      HandleDestroyed();
+      if (Application.MainForm() == this) Application.Terminate();
+      if (Application.Modal == this) ModalResult = 2;
+      break;
     case ClientMessage:
       if (E.xclient.message_type == S.A.WM_PROTOCOLS &&
           static_cast<Atom>(E.xclient.data.l[0]) == S.A.WM_DELETE_WINDOW)
