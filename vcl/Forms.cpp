@@ -1,6 +1,5 @@
 #include "Forms.h"
 
-#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
 #include <poll.h>
@@ -102,6 +101,15 @@ bool IsInput(const XEvent& E) {
     default:
       return false;
   }
+}
+
+// A held key repeats as a release and a press with the same time stamp.
+bool IsAutoRepeat(const XKeyEvent& Release) {
+  Display* Dpy = Release.display;
+  if (!XEventsQueued(Dpy, QueuedAfterReading)) return false;
+  XEvent Next;
+  XPeekEvent(Dpy, &Next);
+  return Next.type == KeyPress && Next.xkey.keycode == Release.keycode && Next.xkey.time == Release.time;
 }
 
 TForm* FormOf(TControl* C) {
@@ -358,6 +366,7 @@ void TForm::HandleEvent(const XEvent& E) {
       TButton* B = FocusedButton();
       if (!B) break;
       KeySym Key = XLookupKeysym(const_cast<XKeyEvent*>(&E.xkey), 0);
+      if (E.type == KeyRelease && IsAutoRepeat(E.xkey)) break;  // the key is still held
       if (Key == XK_space && E.type == KeyPress) {
         B->KeyHeld = true;
         B->SetDown(true);
@@ -387,8 +396,6 @@ TApplication::~TApplication() {
 void TApplication::Initialize() {
   Title = TitleFromFileName(ExecutablePath());
   OpenServer();
-  // Held keys repeat as presses alone, so a held Space clicks once, on release.
-  XkbSetDetectableAutoRepeat(Server().Dpy, True, nullptr);
 }
 
 void TApplication::AddForm(TForm& Form) {

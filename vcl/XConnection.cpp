@@ -46,7 +46,8 @@ unsigned long ChannelBits(unsigned Value8, unsigned long Mask) {
 TXConnection::TXConnection() : Dpy(XOpenDisplay(nullptr)) {
   if (!Dpy) {
     const char* Name = XDisplayName(nullptr);
-    throw Exception(std::string("cannot open display \"") + (Name && *Name ? Name : "") + "\"");
+    if (!Name || !*Name) throw Exception("cannot open a display: DISPLAY is not set");
+    throw Exception(std::string("cannot open display \"") + Name + "\"");
   }
   XSetErrorHandler(OnXError);
   XSetIOErrorHandler(OnXIOError);
