@@ -13,58 +13,55 @@ int CountLeadingZeros(Wide Value) {
   return High != 0 ? std::countl_zero(High) : 64 + std::countl_zero(static_cast<std::uint64_t>(Value));
 }
 
-// Value shifted right by Count (at least 1) and rounded to nearest, ties to
-// even. Sticky says that the exact value lies strictly above Value, by less
-// than one unit of its lowest bit. Every rounding of the arithmetic, to 64
-// bits or to an integer, is this one.
-Wide ShiftRightRoundEven(Wide Value, unsigned Count, bool Sticky) {
-  if (Count > 128) return 0;  // all of it lies below one half
-  const Wide Kept = Count == 128 ? 0 : Value >> Count;
-  const Wide Half = Wide{1} << (Count - 1);
-  const Wide Dropped = Value & ((Half << 1) - 1);  // wraps to all ones at Count 128
-  const bool Up = Dropped > Half || (Dropped == Half && (Sticky || (Kept & 1) != 0));
-  return Kept + (Up ? 1 : 0);
+// Kept plus one unit or not, to nearest with ties to even. Dropped holds the
+// bits cut off below Kept, its top bit worth half a unit, and Sticky says
+// whether any nonzero bits lay further down. Every rounding of the
+// arithmetic, to 64 bits or to an integer, is decided here.
+Wide RoundToNearestEven(std::uint64_t Kept, std::uint64_t Dropped, bool Sticky) {
+  const bool Up = Dropped > TopBit || (Dropped == TopBit && (Sticky || (Kept & 1) != 0));
+  return Wide{Kept} + (Up ? 1 : 0);
 }
 
 }  // namespace
 
-Extended::Extended(std::int32_t Value) {
+Extended::Extended(std::int32_t Value) : Sign(Value < 0) {
   const auto Magnitude = Value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(Value)
                                    : static_cast<std::uint64_t>(Value);
-  *this = Rounded(Value < 0, 127, Magnitude, false);
+  if (Magnitude == 0) return;
+  const int Shift = std::countl_zero(Magnitude);
+  Exp = 63 - Shift;
+  Sig = Magnitude << Shift;
 }
 
 Extended Extended::FromParts(bool Negative, int Exponent, std::uint64_t Significand) {
-  if (Significand != 0 && ((Significand & TopBit) == 0 || Exponent < MinExponent || Exponent > MaxExponent))
+  if (Significand == 0) return Extended(Negative, 0, 0);
+  if ((Significand & TopBit) == 0 || Exponent < MinExponent || Exponent > MaxExponent)
     throw std::invalid_argument("Extended: significand not normal or exponent out of range");
-  Extended X;
-  X.Sign = Negative;
-  X.Exp = Significand == 0 ? 0 : Exponent;
-  X.Sig = Significand;
-  return X;
+  return Extended(Negative, Exponent, Significand);
 }
 
 Extended Extended::Rounded(bool Negative, int Exponent, Wide Significand, bool Sticky) {
-  if (Significand == 0) return FromParts(Negative, 0, 0);
+  if (Significand == 0) return Extended(Negative, 0, 0);
   const int Shift = CountLeadingZeros(Significand);
-  Wide Result = ShiftRightRoundEven(Significand << Shift, 64, Sticky);
+  const Wide Normal = Significand << Shift;
+  Wide Result = RoundToNearestEven(static_cast<std::uint64_t>(Normal >> 64), static_cast<std::uint64_t>(Normal), Sticky);
   Exponent -= Shift;
   if (Result >> 64 != 0) {  // carried out of an all-ones significand
     Result >>= 1;
     ++Exponent;
   }
-  if (Exponent < MinExponent || Exponent > MaxExponent)
+  if (Exponent < MinExponent || Exponent > MaxExponent) [[unlikely]]
     throw std::range_error("Extended: result out of range");
-  return FromParts(Negative, Exponent, static_cast<std::uint64_t>(Result));
+  return Extended(Negative, Exponent, static_cast<std::uint64_t>(Result));
 }
 
-Extended operator*(const Extended& A, const Extended& B) {
+Extended operator*(Extended A, Extended B) {
   const bool Negative = A.Negative() != B.Negative();
   const Wide Product = Wide{A.Significand()} * B.Significand();
   return Extended::Rounded(Negative, A.Exponent() + B.Exponent() + 1, Product, false);
 }
 
-Extended operator/(const Extended& A, const Extended& B) {
+Extended operator/(Extended A, Extended B) {
   if (B.IsZero()) throw std::domain_error("Extended: division by zero");
   const bool Negative = A.Negative() != B.Negative();
   if (A.IsZero()) return Extended::FromParts(Negative, 0, 0);
@@ -83,18 +80,35 @@ Extended operator/(const Extended& A, const Extended& B) {
   return Extended::Rounded(Negative, Exponent, Significand, false);
 }
 
-std::int64_t RoundToInt64(const Extended& X) {
+namespace {
+
+std::int64_t NearestInteger(Extended X) {
   constexpr std::int64_t Invalid = std::numeric_limits<std::int64_t>::min();
   if (X.IsZero()) return 0;
   if (X.Exponent() >= 63) return Invalid;  // only −2^63 fits, and it has the same bits
-  // The significand sits 64 bits up, so that Count is at least 1.
-  const auto Count = static_cast<unsigned>(64 + 63 - X.Exponent());
-  const Wide Magnitude = ShiftRightRoundEven(Wide{X.Significand()} << 64, Count, false);
+  // Split the significand at the binary point: the integer part, and the
+  // fraction with its half bit on top.
+  const std::uint64_t Significand = X.Significand();
+  std::uint64_t Integer = 0, Fraction = 0;
+  bool Sticky = false;
+  if (X.Exponent() >= 0) {
+    Integer = Significand >> (63 - X.Exponent());
+    Fraction = Significand << (X.Exponent() + 1);
+  } else if (X.Exponent() >= -64) {
+    const int Shift = -1 - X.Exponent();
+    Fraction = Significand >> Shift;
+    Sticky = Shift != 0 && (Significand << (64 - Shift)) != 0;
+  } else {
+    Sticky = true;  // the whole significand lies below the fraction's 64 bits
+  }
+  const Wide Magnitude = RoundToNearestEven(Integer, Fraction, Sticky);
   if (Magnitude >= Wide{TopBit}) return Invalid;  // likewise
   const auto Value = static_cast<std::int64_t>(Magnitude);
   return X.Negative() ? -Value : Value;
 }
 
-std::int32_t Round(const Extended& X) {
-  return static_cast<std::int32_t>(RoundToInt64(X));
-}
+}  // namespace
+
+std::int64_t RoundToInt64(Extended X) { return NearestInteger(X); }
+
+std::int32_t Round(Extended X) { return static_cast<std::int32_t>(NearestInteger(X)); }

@@ -38,17 +38,20 @@ public:
   friend bool operator==(const Extended&, const Extended&) = default;
 
 private:
+  constexpr Extended(bool Negative, int Exponent, std::uint64_t Significand)
+      : Sign(Negative), Exp(Exponent), Sig(Significand) {}
+
   bool Sign = false;
   int Exp = 0;
   std::uint64_t Sig = 0;
 };
 
 // Both rounded to nearest, ties to even. Division by zero throws std::domain_error.
-Extended operator*(const Extended& A, const Extended& B);
-Extended operator/(const Extended& A, const Extended& B);
+Extended operator*(Extended A, Extended B);
+Extended operator/(Extended A, Extended B);
 
 // The nearest integer, ties to even. Beyond the 64-bit range the result is
 // INT64_MIN, the bit pattern the x87 unit stores for an invalid conversion.
-std::int64_t RoundToInt64(const Extended& X);
+std::int64_t RoundToInt64(Extended X);
 // The low 32 bits of RoundToInt64: the figure's round().
-std::int32_t Round(const Extended& X);
+std::int32_t Round(Extended X);

@@ -26,13 +26,16 @@ void PlotFigure(TCanvas& Canvas) {
   // and AxisX rounds down at every odd step. sin b rounds to 0.5 + 2⁻⁶⁴, so at
   // every odd Offset CurveY takes the larger of the two integers, not the even one.
   const Extended CosA = Cos(A), SinA = Sin(A), CosB = Cos(B), SinB = Sin(B);
+  const Extended Divisor(ParabolaDivisor);
 
   for (std::int32_t I = 0; I <= LastStep; ++I) {
-    const std::int32_t Offset = Round(Extended(I * I) / Extended(ParabolaDivisor));
-    const std::int32_t AxisX = Round(CosA * Extended(I)) + X0;
-    const std::int32_t AxisY = Round(SinA * Extended(I)) + Y0;
-    const std::int32_t CurveX = Round(CosB * Extended(Offset)) + AxisX;
-    const std::int32_t CurveY = Round(SinB * Extended(Offset)) + AxisY;
+    const Extended Step(I);
+    const std::int32_t Offset = Round(Extended(I * I) / Divisor);
+    const std::int32_t AxisX = Round(CosA * Step) + X0;
+    const std::int32_t AxisY = Round(SinA * Step) + Y0;
+    const Extended Along(Offset);
+    const std::int32_t CurveX = Round(CosB * Along) + AxisX;
+    const std::int32_t CurveY = Round(SinB * Along) + AxisY;
     Canvas.Pixels(AxisX, AxisY) = clRed;
     Canvas.Pixels(CurveX, CurveY) = clGreen;
   }

@@ -72,7 +72,7 @@ void CheckDomain(const Extended& X) {
 
 }  // namespace
 
-Extended Sin(const Extended& X) {
+Extended Sin(Extended X) {
   CheckDomain(X);
   if (X.IsZero()) return X;
   const Wide Ratio = AlternatingSeries(Square(X), 1);
@@ -84,7 +84,7 @@ Extended Sin(const Extended& X) {
   return Extended::Rounded(X.Negative(), X.Exponent() + 2, High, Sticky);
 }
 
-Extended Cos(const Extended& X) {
+Extended Cos(Extended X) {
   CheckDomain(X);
   // Cos·2⁻¹²⁶ = Cos·2^(1 − 127).
   return Extended::Rounded(false, 1, AlternatingSeries(Square(X), 0), false);

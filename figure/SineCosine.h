@@ -11,5 +11,5 @@
 
 #include "Extended.h"
 
-Extended Sin(const Extended& X);
-Extended Cos(const Extended& X);
+Extended Sin(Extended X);
+Extended Cos(Extended X);
