@@ -39,6 +39,7 @@ TEST(Description, ParsesObjectsPropertiesAndEveryKindOfValue) {
 struct TBroken {
   const char* Text;
   const char* Message;
+  friend std::ostream& operator<<(std::ostream& Out, const TBroken& B) { return Out << B.Message; }
 };
 
 class BrokenDescription : public testing::TestWithParam<TBroken> {};

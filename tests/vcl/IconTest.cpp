@@ -15,6 +15,7 @@ TEST(Icon, ReadsPaletteAndRowsIntoArgb) {
 struct TBrokenIcon {
   const char* Text;
   const char* Message;
+  friend std::ostream& operator<<(std::ostream& Out, const TBrokenIcon& B) { return Out << B.Message; }
 };
 
 class BrokenIcon : public testing::TestWithParam<TBrokenIcon> {};

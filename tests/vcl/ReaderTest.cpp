@@ -82,6 +82,7 @@ TEST(Reader, AButtonWithoutAHandlerClicksQuietly) {
 struct TBroken {
   const char* Body;  // between the form's first and last line
   const char* Message;
+  friend std::ostream& operator<<(std::ostream& Out, const TBroken& B) { return Out << B.Message; }
 };
 
 class BrokenForm : public testing::TestWithParam<TBroken> {};

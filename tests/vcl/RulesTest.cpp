@@ -5,6 +5,7 @@
 struct TTitleCase {
   const char* Path;
   const char* Title;
+  friend std::ostream& operator<<(std::ostream& Out, const TTitleCase& C) { return Out << '"' << C.Path << '"'; }
 };
 
 class Title : public testing::TestWithParam<TTitleCase> {};
@@ -23,6 +24,9 @@ INSTANTIATE_TEST_SUITE_P(Table, Title,
 
 struct TFontCase {
   int Height, ScreenPpi, StoredPpi, Scaled;
+  friend std::ostream& operator<<(std::ostream& Out, const TFontCase& C) {
+    return Out << C.Height << " at " << C.ScreenPpi << "/" << C.StoredPpi;
+  }
 };
 
 class FontScaling : public testing::TestWithParam<TFontCase> {};
@@ -41,6 +45,9 @@ INSTANTIATE_TEST_SUITE_P(Table, FontScaling,
 
 struct TBoundsCase {
   int Value, NewTextHeight, StoredTextHeight, Scaled;
+  friend std::ostream& operator<<(std::ostream& Out, const TBoundsCase& C) {
+    return Out << C.Value << " by " << C.NewTextHeight << "/" << C.StoredTextHeight;
+  }
 };
 
 class ControlScaling : public testing::TestWithParam<TBoundsCase> {};
