@@ -1,0 +1,515 @@
+// Times a program against its floor on a private Xvfb with no window manager,
+// watching only through the X server:
+//   start-up: from fork until the window "Form1" shows its captioned button,
+//             with the peak resident memory at that moment; pairs run alternately;
+//   click:    from an XTest press and release on the button until the client
+//             area holds the figure.
+// Usage: window_bench [--pairs N] [--clicks N] [--dpi N] PROGRAM FLOOR
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "PlotFigure.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration D) { return std::chrono::duration<double, std::milli>(D).count(); }
+
+// What a signal must stop; the children also die with us by PR_SET_PDEATHSIG.
+volatile pid_t XvfbPid = 0, ProgramPids[2] = {0, 0};
+
+// Async-signal-safe: also used from the signal handler.
+void StopChildren() {
+  for (volatile pid_t& Pid : ProgramPids)
+    if (Pid > 0) {
+      kill(Pid, SIGKILL);
+      waitpid(Pid, nullptr, 0);
+      Pid = 0;
+    }
+  if (XvfbPid > 0) {
+    kill(XvfbPid, SIGTERM);
+    waitpid(XvfbPid, nullptr, 0);
+    XvfbPid = 0;
+  }
+}
+
+void OnSignal(int) {
+  StopChildren();
+  _exit(130);
+}
+
+[[noreturn]] void Fail(const std::string& Message) {
+  std::fprintf(stderr, "window_bench: %s\n", Message.c_str());
+  StopChildren();
+  std::exit(1);
+}
+
+int OnXError(Display*, XErrorEvent*) { return 0; }  // windows vanish under us; checks catch real faults
+
+// Starts Xvfb on a display number it picks itself; returns ":N".
+std::string StartXvfb(const std::string& Dpi) {
+  int Pipe[2];
+  if (pipe(Pipe) != 0) Fail("pipe");
+  pid_t Pid = fork();
+  if (Pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    close(Pipe[0]);
+    std::freopen("/dev/null", "w", stderr);
+    std::string Fd = std::to_string(Pipe[1]);
+    std::vector<const char*> Args{"Xvfb", "-displayfd", Fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0",
+                                  "1280x1024x24"};
+    if (!Dpi.empty()) Args.insert(Args.end(), {"-dpi", Dpi.c_str()});
+    Args.push_back(nullptr);
+    execvp("Xvfb", const_cast<char* const*>(Args.data()));
+    _exit(127);
+  }
+  XvfbPid = Pid;
+  close(Pipe[1]);
+  std::string Number;
+  pollfd Fd{Pipe[0], POLLIN, 0};
+  while (poll(&Fd, 1, 10000) > 0) {
+    char C;
+    if (read(Pipe[0], &C, 1) != 1 || C == '\n') break;
+    Number += C;
+  }
+  close(Pipe[0]);
+  if (Number.empty()) Fail("Xvfb did not start");
+  return ":" + Number;
+}
+
+pid_t Launch(const std::string& Path, const std::string& DisplayName) {
+  pid_t Pid = fork();
+  if (Pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    setenv("DISPLAY", DisplayName.c_str(), 1);
+    execl(Path.c_str(), Path.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  for (volatile pid_t& Slot : ProgramPids)
+    if (Slot == 0) {
+      Slot = Pid;
+      break;
+    }
+  return Pid;
+}
+
+long PeakKiB(pid_t Pid) {
+  std::ifstream In("/proc/" + std::to_string(Pid) + "/status");
+  for (std::string Line; std::getline(In, Line);)
+    if (Line.rfind("VmHWM:", 0) == 0) return std::atol(Line.c_str() + 6);
+  return 0;
+}
+
+double Median(std::vector<double> V) {
+  std::sort(V.begin(), V.end());
+  std::size_t N = V.size();
+  return N % 2 ? V[N / 2] : (V[N / 2 - 1] + V[N / 2]) / 2;
+}
+
+struct TWatcher {
+  Display* Dpy;
+  Window Root;
+  int DamageEvent = 0;
+
+  explicit TWatcher(const std::string& DisplayName) : Dpy(XOpenDisplay(DisplayName.c_str())) {
+    if (!Dpy) Fail("cannot open " + DisplayName);
+    XSetErrorHandler(OnXError);
+    Root = DefaultRootWindow(Dpy);
+    int Error, Major, Opcode;
+    if (!XDamageQueryExtension(Dpy, &DamageEvent, &Error)) Fail("the server has no DAMAGE extension");
+    if (!XQueryExtension(Dpy, "XTEST", &Opcode, &Major, &Error)) Fail("the server has no XTEST extension");
+    XSelectInput(Dpy, Root, SubstructureNotifyMask);
+    XSync(Dpy, False);
+  }
+  ~TWatcher() { XCloseDisplay(Dpy); }
+
+  // The next event, or false when the deadline passes first.
+  bool Next(XEvent& E, Clock::time_point Deadline) {
+    while (!XPending(Dpy)) {
+      auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - Clock::now()).count();
+      if (Left <= 0) return false;
+      pollfd Fd{ConnectionNumber(Dpy), POLLIN, 0};
+      poll(&Fd, 1, static_cast<int>(Left) + 1);
+    }
+    XNextEvent(Dpy, &E);
+    return true;
+  }
+
+  bool IsDamage(const XEvent& E) const { return E.type == DamageEvent + XDamageNotify; }
+
+  // Caption text: pixels well darker than the bevel's darkest grey, inside the bevel.
+  bool ShowsText(Window Button) {
+    XWindowAttributes A;
+    if (!XGetWindowAttributes(Dpy, Button, &A) || A.map_state != IsViewable || A.width < 8 || A.height < 8)
+      return false;
+    XImage* Image = XGetImage(Dpy, Button, 2, 2, static_cast<unsigned>(A.width - 4), static_cast<unsigned>(A.height - 4),
+                              AllPlanes, ZPixmap);
+    if (!Image) return false;
+    bool Dark = false;
+    for (int Y = 0; Y < Image->height && !Dark; ++Y)
+      for (int X = 0; X < Image->width && !Dark; ++X) {
+        unsigned long P = XGetPixel(Image, X, Y);
+        Dark = (P >> 16 & 0xFF) < 0x50 && (P >> 8 & 0xFF) < 0x50 && (P & 0xFF) < 0x50;
+      }
+    XDestroyImage(Image);
+    return Dark;
+  }
+};
+
+struct TStarted {
+  pid_t Pid = 0;
+  double Ms = 0;
+  long PeakKiB = 0;
+  Window Form = 0, Button = 0;
+};
+
+// Starts Path and waits until its "Form1" shows the captioned button.
+TStarted StartAndWait(TWatcher& W, const std::string& Path, const std::string& DisplayName) {
+  TStarted S;
+  Damage ButtonDamage = 0;
+  const auto Start = Clock::now();
+  S.Pid = Launch(Path, DisplayName);
+  const auto Deadline = Start + std::chrono::seconds(20);
+  XEvent E;
+  for (;;) {
+    if (!W.Next(E, std::min(Deadline, Clock::now() + std::chrono::milliseconds(100)))) {
+      int ExitStatus;
+      if (waitpid(S.Pid, &ExitStatus, WNOHANG) == S.Pid) {
+        for (volatile pid_t& Slot : ProgramPids)
+          if (Slot == S.Pid) Slot = 0;
+        Fail(Path + " ended before its window showed, " +
+             (WIFEXITED(ExitStatus) ? "exit code " + std::to_string(WEXITSTATUS(ExitStatus))
+                                : "signal " + std::to_string(WTERMSIG(ExitStatus))));
+      }
+      if (Clock::now() >= Deadline) Fail(Path + ": no window \"Form1\" with a captioned button within 20 s");
+      continue;
+    }
+    bool Look = false;
+    if (E.type == MapNotify && E.xmap.event == W.Root && !S.Form) {
+      char* Name = nullptr;
+      if (XFetchName(W.Dpy, E.xmap.window, &Name) && Name && std::strcmp(Name, "Form1") == 0) {
+        Window RootReturn, Parent, *Children = nullptr;
+        unsigned Count = 0;
+        if (XQueryTree(W.Dpy, E.xmap.window, &RootReturn, &Parent, &Children, &Count) && Count > 0) {
+          S.Form = E.xmap.window;
+          S.Button = Children[0];
+          ButtonDamage = XDamageCreate(W.Dpy, S.Button, XDamageReportNonEmpty);
+          Look = true;
+        }
+        if (Children) XFree(Children);
+      }
+      if (Name) XFree(Name);
+    } else if (W.IsDamage(E) && ButtonDamage) {
+      XDamageSubtract(W.Dpy, ButtonDamage, None, None);
+      Look = true;
+    }
+    if (Look && W.ShowsText(S.Button)) {
+      S.Ms = Ms(Clock::now() - Start);
+      S.PeakKiB = PeakKiB(S.Pid);
+      break;
+    }
+  }
+  XDamageDestroy(W.Dpy, ButtonDamage);
+  XSync(W.Dpy, False);
+  return S;
+}
+
+void Stop(TWatcher& W, TStarted& S) {
+  kill(S.Pid, SIGTERM);
+  waitpid(S.Pid, nullptr, 0);
+  for (volatile pid_t& Slot : ProgramPids)
+    if (Slot == S.Pid) Slot = 0;
+  // Let the server finish with the old window before the next start.
+  XEvent E;
+  const auto Deadline = Clock::now() + std::chrono::seconds(5);
+  while (W.Next(E, Deadline))
+    if (E.type == DestroyNotify && E.xdestroywindow.window == S.Form) break;
+  XSync(W.Dpy, False);
+  while (XPending(W.Dpy)) XNextEvent(W.Dpy, &E);
+}
+
+unsigned long XPixel(TColor Color) {
+  std::uint32_t Bgr = ColorToRGB(Color);
+  return (Bgr & 0xFF) << 16 | (Bgr & 0xFF00) | (Bgr >> 16 & 0xFF);
+}
+
+// Keeps the figure's writes in order.
+class TRecorder : public TCanvas {
+public:
+  struct TWrite {
+    int X, Y;
+    TColor Color;
+  };
+  std::vector<TWrite> Writes;
+
+protected:
+  void SetPixel(int X, int Y, TColor Color) override { Writes.push_back({X, Y, Color}); }
+  TColor GetPixel(int, int) override { return clBlack; }
+};
+
+struct TRect {
+  int X = 0, Y = 0, W = 0, H = 0;
+  bool Contains(int PX, int PY) const { return PX >= X && PY >= Y && PX < X + W && PY < Y + H; }
+};
+
+// The client area as it must look after a click, as X pixels.
+struct TExpected {
+  TRect Client, Figure;  // Figure: the smallest rectangle holding every figure pixel that shows
+  std::vector<unsigned long> Pixels;
+  // The last write to a pixel no other write touches: once the server shows
+  // it, the writes before it are in too, since one client's requests run in order.
+  int LastX = -1, LastY = -1;
+  unsigned long LastPixel = 0;
+
+  explicit TExpected(std::pair<int, int> Size)
+      : Client{0, 0, Size.first, Size.second},
+        Pixels(static_cast<std::size_t>(Size.first * Size.second), XPixel(clBtnFace)) {
+    const int Width = Size.first, Height = Size.second;
+    TRecorder R;
+    PlotFigure(R);
+    int X0 = Width, Y0 = Height, X1 = -1, Y1 = -1;
+    for (const auto& W : R.Writes) {
+      if (!Client.Contains(W.X, W.Y)) continue;
+      Pixels[static_cast<std::size_t>(W.Y * Width + W.X)] = XPixel(W.Color);
+      X0 = std::min(X0, W.X), Y0 = std::min(Y0, W.Y), X1 = std::max(X1, W.X), Y1 = std::max(Y1, W.Y);
+    }
+    if (X1 < 0) Fail("the figure has no pixel inside the client area");
+    Figure = {X0, Y0, X1 - X0 + 1, Y1 - Y0 + 1};
+    for (auto It = R.Writes.rbegin(); It != R.Writes.rend() && LastX < 0; ++It)
+      if (Client.Contains(It->X, It->Y) &&
+          std::count_if(R.Writes.begin(), R.Writes.end(), [&](const auto& W) { return W.X == It->X && W.Y == It->Y; }) == 1)
+        LastX = It->X, LastY = It->Y, LastPixel = XPixel(It->Color);
+  }
+  unsigned long At(int X, int Y) const { return Pixels[static_cast<std::size_t>(Y * Client.W + X)]; }
+};
+
+// Differences between the window's pixels in Area and the expected ones, leaving out Skip.
+long Mismatches(Display* Dpy, Window Form, const TExpected& Expected, TRect Area, TRect Skip,
+                std::string* First = nullptr) {
+  XImage* Image = XGetImage(Dpy, Form, Area.X, Area.Y, static_cast<unsigned>(Area.W), static_cast<unsigned>(Area.H),
+                            AllPlanes, ZPixmap);
+  if (!Image) return -1;
+  long Count = 0;
+  for (int Y = 0; Y < Area.H; ++Y)
+    for (int X = 0; X < Area.W; ++X) {
+      int FX = Area.X + X, FY = Area.Y + Y;
+      if (Skip.Contains(FX, FY)) continue;
+      unsigned long Got = XGetPixel(Image, X, Y) & 0xFFFFFF, Want = Expected.At(FX, FY);
+      if (Got != Want && Count++ == 0 && First) {
+        char Text[80];
+        std::snprintf(Text, sizeof Text, "(%d, %d) is %06lX, not %06lX", FX, FY, Got, Want);
+        *First = Text;
+      }
+    }
+  XDestroyImage(Image);
+  return Count;
+}
+
+bool ShowsLastWrite(Display* Dpy, Window Form, const TExpected& Expected) {
+  XImage* Image = XGetImage(Dpy, Form, Expected.LastX, Expected.LastY, 1, 1, AllPlanes, ZPixmap);
+  if (!Image) return false;
+  bool Shown = (XGetPixel(Image, 0, 0) & 0xFFFFFF) == Expected.LastPixel;
+  XDestroyImage(Image);
+  return Shown;
+}
+
+// A started program's window made ready for clicks.
+struct TClickTarget {
+  std::string Path;
+  TStarted S;
+  TRect ButtonRect;
+  TExpected Expected;
+  int RootX = 0, RootY = 0;  // the button's centre
+  Damage FormDamage = 0;
+
+  TClickTarget(TWatcher& W, std::string APath, TStarted AS, int MoveToX)
+      : Path(std::move(APath)), S(AS), Expected(Size(W.Dpy, S.Form)) {
+    Display* Dpy = W.Dpy;
+    if (Expected.LastX < 0) Fail("every visible figure pixel is written more than once");
+    if (MoveToX >= 0) {
+      XWindowAttributes A;
+      XGetWindowAttributes(Dpy, S.Form, &A);
+      XMoveWindow(Dpy, S.Form, MoveToX, A.y);
+    }
+    XWindowAttributes ButtonA;
+    XGetWindowAttributes(Dpy, S.Button, &ButtonA);
+    ButtonRect = {ButtonA.x, ButtonA.y, ButtonA.width, ButtonA.height};
+    Window Child;
+    XTranslateCoordinates(Dpy, S.Button, W.Root, ButtonA.width / 2, ButtonA.height / 2, &RootX, &RootY, &Child);
+    FormDamage = XDamageCreate(Dpy, S.Form, XDamageReportNonEmpty);
+    XSync(Dpy, False);
+  }
+
+  static std::pair<int, int> Size(Display* Dpy, Window Form) {
+    XWindowAttributes A;
+    XGetWindowAttributes(Dpy, Form, &A);
+    return {A.width, A.height};
+  }
+};
+
+// Milliseconds from an XTest press and release on the button until the
+// figure is in the client area.
+double ClickOnce(TWatcher& W, TClickTarget& T) {
+  Display* Dpy = W.Dpy;
+  XTestFakeMotionEvent(Dpy, DefaultScreen(Dpy), T.RootX, T.RootY, CurrentTime);
+  XClearArea(Dpy, T.S.Form, 0, 0, 0, 0, False);
+  XSync(Dpy, False);
+  if (Mismatches(Dpy, T.S.Form, T.Expected, T.Expected.Figure, T.ButtonRect) == 0)
+    Fail("clearing left the figure on screen");
+  XDamageSubtract(Dpy, T.FormDamage, None, None);
+  XSync(Dpy, False);
+  XEvent E;
+  while (XPending(Dpy)) XNextEvent(Dpy, &E);
+  // Every click starts from the same rest: the program, the server and we all idle.
+  usleep(2000);
+
+  const auto Start = Clock::now();
+  XTestFakeButtonEvent(Dpy, 1, True, CurrentTime);
+  XTestFakeButtonEvent(Dpy, 1, False, CurrentTime);
+  XFlush(Dpy);
+  const auto Deadline = Start + std::chrono::seconds(5);
+  // Timing stops when the last write shows; the whole rectangle is then
+  // compared outside the timing, and a mismatch means waiting on.
+  double Elapsed = 0;
+  for (;;) {
+    if (!W.Next(E, Deadline)) Fail(T.Path + ": the figure did not appear within 5 s of a click");
+    if (!W.IsDamage(E) || reinterpret_cast<XDamageNotifyEvent&>(E).damage != T.FormDamage) continue;
+    XDamageSubtract(Dpy, T.FormDamage, None, None);
+    if (!ShowsLastWrite(Dpy, T.S.Form, T.Expected)) continue;
+    Elapsed = Ms(Clock::now() - Start);
+    if (Mismatches(Dpy, T.S.Form, T.Expected, T.Expected.Figure, T.ButtonRect) == 0) break;
+  }
+  std::string First;
+  if (long Wrong = Mismatches(Dpy, T.S.Form, T.Expected, T.Expected.Client, T.ButtonRect, &First))
+    Fail(T.Path + ": after a click " + std::to_string(Wrong) + " pixels of the client area differ from the figure; " +
+         First);
+  return Elapsed;
+}
+
+class TNoCanvas : public TCanvas {
+protected:
+  void SetPixel(int, int, TColor) override {}
+  TColor GetPixel(int, int) override { return clBlack; }
+};
+
+// The figure's own arithmetic per click, without any drawing.
+double FigureMs() {
+  TNoCanvas Canvas;
+  std::vector<double> Runs;
+  for (int I = 0; I < 201; ++I) {
+    const auto Start = Clock::now();
+    PlotFigure(Canvas);
+    Runs.push_back(Ms(Clock::now() - Start));
+  }
+  return Median(Runs);
+}
+
+}  // namespace
+
+int main(int Argc, char** Argv) {
+  int Pairs = 15, Clicks = 100;
+  std::string Dpi;  // Xvfb's own default (100) unless given
+  std::vector<std::string> Programs;
+  for (int I = 1; I < Argc; ++I) {
+    std::string Arg = Argv[I];
+    if (Arg == "--pairs" && I + 1 < Argc)
+      Pairs = std::atoi(Argv[++I]);
+    else if (Arg == "--clicks" && I + 1 < Argc)
+      Clicks = std::atoi(Argv[++I]);
+    else if (Arg == "--dpi" && I + 1 < Argc)
+      Dpi = Argv[++I];
+    else
+      Programs.push_back(Arg);
+  }
+  if (Programs.size() != 2 || Pairs < 1 || Clicks < 1) {
+    std::fprintf(stderr, "usage: window_bench [--pairs N] [--clicks N] [--dpi N] PROGRAM FLOOR\n");
+    return 2;
+  }
+  const std::string& Program = Programs[0];
+  const std::string& Floor = Programs[1];
+
+  struct sigaction Action{};
+  Action.sa_handler = OnSignal;
+  sigaction(SIGINT, &Action, nullptr);
+  sigaction(SIGTERM, &Action, nullptr);
+  sigaction(SIGHUP, &Action, nullptr);
+
+  const std::string DisplayName = StartXvfb(Dpi);
+  {
+    TWatcher W(DisplayName);
+
+    // One pair first that is not counted: it warms the caches of disk and fonts.
+    std::vector<double> ProgramMs, FloorMs, TimeRatio, ProgramKiB, FloorKiB, MemoryRatio;
+    for (int I = -1; I < Pairs; ++I) {
+      TStarted P, F;
+      // Alternate which goes first, so neither always finds the other's leftovers.
+      if (I % 2 == 0) {
+        P = StartAndWait(W, Program, DisplayName), Stop(W, P);
+        F = StartAndWait(W, Floor, DisplayName), Stop(W, F);
+      } else {
+        F = StartAndWait(W, Floor, DisplayName), Stop(W, F);
+        P = StartAndWait(W, Program, DisplayName), Stop(W, P);
+      }
+      if (I < 0) continue;
+      ProgramMs.push_back(P.Ms), FloorMs.push_back(F.Ms), TimeRatio.push_back(P.Ms / F.Ms);
+      ProgramKiB.push_back(static_cast<double>(P.PeakKiB)), FloorKiB.push_back(static_cast<double>(F.PeakKiB));
+      MemoryRatio.push_back(static_cast<double>(P.PeakKiB) / static_cast<double>(F.PeakKiB));
+    }
+
+    // Both windows up side by side (the floor's moved right of the program's),
+    // clicked in turn: a pair's ratio sees the same machine state.
+    std::vector<double> ProgramClicks, FloorClicks, ClickRatio;
+    {
+      TClickTarget P(W, Program, StartAndWait(W, Program, DisplayName), -1);
+      TClickTarget F(W, Floor, StartAndWait(W, Floor, DisplayName), 720);
+      const int Warmup = 3;
+      for (int I = -Warmup; I < Clicks; ++I) {
+        double PMs, FMs;
+        if (I % 2 == 0)
+          PMs = ClickOnce(W, P), FMs = ClickOnce(W, F);
+        else
+          FMs = ClickOnce(W, F), PMs = ClickOnce(W, P);
+        if (I < 0) continue;
+        ProgramClicks.push_back(PMs), FloorClicks.push_back(FMs), ClickRatio.push_back(PMs / FMs);
+      }
+      Stop(W, F.S);
+      Stop(W, P.S);
+    }
+    const double Figure = FigureMs();
+
+    auto Row = [](const char* What, double P, double F, const char* Unit, int Digits, double Ratio, const char* Goal) {
+      std::printf("%-32s %8.*f %-2s %8.*f %-2s %6.2fx   <= %s\n", What, Digits, P, Unit, Digits, F, Unit, Ratio, Goal);
+    };
+    std::printf("%-32s %11s %11s %7s %8s\n", "", "parabola", "floor", "ratio", "goal");
+    Row("start-up to first frame", Median(ProgramMs), Median(FloorMs), "ms", 1, Median(TimeRatio), "1.3x");
+    Row("peak memory at first frame", Median(ProgramKiB) / 1024, Median(FloorKiB) / 1024, "MB", 1,
+        Median(MemoryRatio), "1.3x");
+    Row("click to figure", Median(ProgramClicks), Median(FloorClicks), "ms", 3, Median(ClickRatio), "1.2x");
+    std::printf("%-32s %8.3f ms %8.3f ms   (%.0f%% of the program's click)\n", "  of it, the figure's arithmetic",
+                Figure, Figure, 100 * Figure / Median(ProgramClicks));
+    std::printf("Medians of %d start-up pairs and %d click pairs, each pair run back to back in turn;\n"
+                "a ratio is the median of the pairs' ratios. Xvfb %s, no window manager.\n",
+                Pairs, Clicks, Dpi.empty() ? "at its default 100 dpi" : ("at " + Dpi + " dpi").c_str());
+  }
+  StopChildren();
+  return 0;
+}

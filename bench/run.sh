@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds parabola, its floor (bench/app/Floor.cpp) and the harness in Release,
+# then times the program against the floor on a private Xvfb and prints one table.
+# Usage: bench/run.sh [--pairs N] [--clicks N] [--dpi N]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh bench
+# -O2: at -O3 GCC 12 warns falsely (-Wrestrict) inside std::string concatenation.
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+  -DBUILD_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
+if ! log=$(cmake --build build-bench --target parabola parabola_floor window_bench 2>&1); then
+  echo "$log" >&2
+  exit 1
+fi
+# The harness starts and stops Xvfb and the programs itself, also on Ctrl-C.
+exec build-bench/window_bench "$@" build-bench/parabola build-bench/parabola_floor
