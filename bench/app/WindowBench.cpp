@@ -2,8 +2,8 @@
 // watching only through the X server:
 //   start-up: from fork until the window "Form1" shows its captioned button,
 //             with the peak resident memory at that moment; pairs run alternately;
-//   click:    from an XTest press and release on the button until the client
-//             area holds the figure.
+//   click:    from the release of an XTest press on the button until the
+//             client area holds the figure; clicks also run in pairs.
 // Usage: window_bench [--pairs N] [--clicks N] [--dpi N] PROGRAM FLOOR
 
 #include <X11/Xlib.h>
@@ -22,7 +22,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -366,7 +365,7 @@ struct TClickTarget {
   }
 };
 
-// Milliseconds from an XTest press and release on the button until the
+// Milliseconds from the release of an XTest press on the button until the
 // figure is in the client area.
 double ClickOnce(TWatcher& W, TClickTarget& T) {
   Display* Dpy = W.Dpy;
@@ -375,15 +374,17 @@ double ClickOnce(TWatcher& W, TClickTarget& T) {
   XSync(Dpy, False);
   if (Mismatches(Dpy, T.S.Form, T.Expected, T.Expected.Figure, T.ButtonRect) == 0)
     Fail("clearing left the figure on screen");
+  // The button acts on release, and a hand holds it down far longer than the
+  // program takes to show it pressed: press, hold 2 ms, and time the release.
+  XTestFakeButtonEvent(Dpy, 1, True, CurrentTime);
+  XSync(Dpy, False);
+  usleep(2000);
   XDamageSubtract(Dpy, T.FormDamage, None, None);
   XSync(Dpy, False);
   XEvent E;
   while (XPending(Dpy)) XNextEvent(Dpy, &E);
-  // Every click starts from the same rest: the program, the server and we all idle.
-  usleep(2000);
 
   const auto Start = Clock::now();
-  XTestFakeButtonEvent(Dpy, 1, True, CurrentTime);
   XTestFakeButtonEvent(Dpy, 1, False, CurrentTime);
   XFlush(Dpy);
   const auto Deadline = Start + std::chrono::seconds(5);
@@ -497,14 +498,14 @@ int main(int Argc, char** Argv) {
     const double Figure = FigureMs();
 
     auto Row = [](const char* What, double P, double F, const char* Unit, int Digits, double Ratio, const char* Goal) {
-      std::printf("%-32s %8.*f %-2s %8.*f %-2s %6.2fx   <= %s\n", What, Digits, P, Unit, Digits, F, Unit, Ratio, Goal);
+      std::printf("%-32s %8.*f %-3s %8.*f %-3s %6.2fx   <= %s\n", What, Digits, P, Unit, Digits, F, Unit, Ratio, Goal);
     };
-    std::printf("%-32s %11s %11s %7s %8s\n", "", "parabola", "floor", "ratio", "goal");
+    std::printf("%-32s %12s %12s %7s %9s\n", "", "parabola", "floor", "ratio", "goal");
     Row("start-up to first frame", Median(ProgramMs), Median(FloorMs), "ms", 1, Median(TimeRatio), "1.3x");
-    Row("peak memory at first frame", Median(ProgramKiB) / 1024, Median(FloorKiB) / 1024, "MB", 1,
+    Row("peak memory at first frame", Median(ProgramKiB) / 1024, Median(FloorKiB) / 1024, "MiB", 1,
         Median(MemoryRatio), "1.3x");
     Row("click to figure", Median(ProgramClicks), Median(FloorClicks), "ms", 3, Median(ClickRatio), "1.2x");
-    std::printf("%-32s %8.3f ms %8.3f ms   (%.0f%% of the program's click)\n", "  of it, the figure's arithmetic",
+    std::printf("%-32s %8.3f ms  %8.3f ms    (%.0f%% of the program's click)\n", "  of it, the figure's arithmetic",
                 Figure, Figure, 100 * Figure / Median(ProgramClicks));
     std::printf("Medians of %d start-up pairs and %d click pairs, each pair run back to back in turn;\n"
                 "a ratio is the median of the pairs' ratios. Xvfb %s, no window manager.\n",
