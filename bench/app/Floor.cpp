@@ -14,9 +14,10 @@
 namespace {
 
 Display* Dpy;
+int Scr;
 GC Gc;
 Window Form, Button;
-constexpr int ButtonWidth = 75, ButtonHeight = 25;
+XRectangle Place{8, 8, 75, 25};  // the button's, in the form
 
 unsigned long Pixel(TColor Color) {
   std::uint32_t Bgr = ColorToRGB(Color);
@@ -32,6 +33,13 @@ protected:
   TColor GetPixel(int, int) override { return clBlack; }
 };
 
+// Font.Height -11 at 96 dpi, scaled to the screen as the program does.
+XftFont* OpenFont(int Dpi) {
+  return XftFontOpen(Dpy, Scr, XFT_FAMILY, XftTypeString, "MS Sans Serif", XFT_FAMILY, XftTypeString, "sans-serif",
+                     XFT_PIXEL_SIZE, XftTypeDouble, std::round(11.0 * Dpi / 96), XFT_WEIGHT, XftTypeInteger,
+                     XFT_WEIGHT_MEDIUM, XFT_SLANT, XftTypeInteger, XFT_SLANT_ROMAN, nullptr);
+}
+
 void Lines(TColor Color, XPoint A, XPoint B, XPoint C) {
   XPoint Points[] = {A, B, C};
   XSetForeground(Dpy, Gc, Pixel(Color));
@@ -42,16 +50,17 @@ void PaintButton(XftFont* Face, XftDraw* Draw, const XftColor& Black) {
   const char* Caption = "рисовать";
   const auto* Text = reinterpret_cast<const FcChar8*>(Caption);
   const int Length = static_cast<int>(std::strlen(Caption));
-  constexpr short R = ButtonWidth - 1, B = ButtonHeight - 1;
+  const auto R = static_cast<short>(Place.width - 1), B = static_cast<short>(Place.height - 1);
   XSetForeground(Dpy, Gc, Pixel(clBtnFace));
-  XFillRectangle(Dpy, Button, Gc, 0, 0, ButtonWidth, ButtonHeight);
+  XFillRectangle(Dpy, Button, Gc, 0, 0, Place.width, Place.height);
   Lines(clBtnHighlight, {0, B}, {0, 0}, {R, 0});
   Lines(cl3DDkShadow, {0, B}, {R, B}, {R, 0});
-  Lines(clBtnShadow, {1, B - 1}, {R - 1, B - 1}, {R - 1, 1});
+  Lines(clBtnShadow, {1, static_cast<short>(B - 1)}, {static_cast<short>(R - 1), static_cast<short>(B - 1)},
+        {static_cast<short>(R - 1), 1});
   XGlyphInfo Extents;
   XftTextExtentsUtf8(Dpy, Face, Text, Length, &Extents);
-  XftDrawStringUtf8(Draw, &Black, Face, (ButtonWidth - Extents.xOff) / 2,
-                    (ButtonHeight - Face->ascent - Face->descent) / 2 + Face->ascent, Text, Length);
+  XftDrawStringUtf8(Draw, &Black, Face, (Place.width - Extents.xOff) / 2,
+                    (Place.height - Face->ascent - Face->descent) / 2 + Face->ascent, Text, Length);
 }
 
 }  // namespace
@@ -59,29 +68,36 @@ void PaintButton(XftFont* Face, XftDraw* Draw, const XftColor& Black) {
 int main() {
   Dpy = XOpenDisplay(nullptr);
   if (!Dpy) return 1;
-  const int Scr = DefaultScreen(Dpy);
+  Scr = DefaultScreen(Dpy);
   Gc = XCreateGC(Dpy, RootWindow(Dpy, Scr), 0, nullptr);
+  const int Dpi = static_cast<int>(std::lround(DisplayWidth(Dpy, Scr) * 25.4 / DisplayWidthMM(Dpy, Scr)));
+
+  // Off 96 dpi the program fits the button to the font's height (13 stored),
+  // so the font must come first; at 96 it opens while the server maps.
+  XftFont* Face = nullptr;
+  if (Dpi != 96) {
+    if (!(Face = OpenFont(Dpi))) return 1;
+    const int TextHeight = Face->ascent + Face->descent;
+    auto Scale = [&](auto V) { return static_cast<decltype(V)>(std::lround(V * TextHeight / 13.0)); };
+    if (TextHeight != 13) Place = {Scale(Place.x), Scale(Place.y), Scale(Place.width), Scale(Place.height)};
+  }
 
   XSetWindowAttributes A{};
   A.background_pixel = Pixel(clBtnFace);
   A.event_mask = NoEventMask;
-  Form = XCreateWindow(Dpy, RootWindow(Dpy, Scr), 219, 130, 456, 426, 0, CopyFromParent, InputOutput,
-                       CopyFromParent, CWBackPixel | CWEventMask, &A);
+  Form = XCreateWindow(Dpy, RootWindow(Dpy, Scr), 219, 130, 456, 426, 0, CopyFromParent, InputOutput, CopyFromParent,
+                       CWBackPixel | CWEventMask, &A);
   XStoreName(Dpy, Form, "Form1");
   Atom Delete = XInternAtom(Dpy, "WM_DELETE_WINDOW", False);
   XSetWMProtocols(Dpy, Form, &Delete, 1);
   A.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask;
-  Button = XCreateWindow(Dpy, Form, 8, 8, ButtonWidth, ButtonHeight, 0, CopyFromParent, InputOutput, CopyFromParent,
-                         CWBackPixel | CWEventMask, &A);
+  Button = XCreateWindow(Dpy, Form, Place.x, Place.y, Place.width, Place.height, 0, CopyFromParent, InputOutput,
+                         CopyFromParent, CWBackPixel | CWEventMask, &A);
   XMapWindow(Dpy, Button);
   XMapWindow(Dpy, Form);
+  XFlush(Dpy);
 
-  // Font.Height -11 at 96 dpi, scaled to the screen as the program does.
-  const double Dpi = DisplayWidth(Dpy, Scr) * 25.4 / DisplayWidthMM(Dpy, Scr);
-  XftFont* Face = XftFontOpen(Dpy, Scr, XFT_FAMILY, XftTypeString, "MS Sans Serif", XFT_FAMILY, XftTypeString,
-                              "sans-serif", XFT_PIXEL_SIZE, XftTypeDouble, std::round(11 * Dpi / 96), XFT_WEIGHT,
-                              XftTypeInteger, XFT_WEIGHT_MEDIUM, XFT_SLANT, XftTypeInteger, XFT_SLANT_ROMAN, nullptr);
-  if (!Face) return 1;
+  if (!Face && !(Face = OpenFont(Dpi))) return 1;
   Visual* Vis = DefaultVisual(Dpy, Scr);
   Colormap Cmap = DefaultColormap(Dpy, Scr);
   XftDraw* Draw = XftDrawCreate(Dpy, Button, Vis, Cmap);
@@ -96,7 +112,7 @@ int main() {
     if (E.type == Expose && E.xexpose.count == 0) {
       PaintButton(Face, Draw, Black);
     } else if (E.type == ButtonRelease && E.xbutton.button == Button1 && E.xbutton.x >= 0 && E.xbutton.y >= 0 &&
-               E.xbutton.x < ButtonWidth && E.xbutton.y < ButtonHeight) {
+               E.xbutton.x < Place.width && E.xbutton.y < Place.height) {
       PlotFigure(Canvas);
     } else if (E.type == ClientMessage && static_cast<Atom>(E.xclient.data.l[0]) == Delete) {
       break;
