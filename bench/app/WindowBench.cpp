@@ -427,7 +427,7 @@ double FigureMs() {
 }  // namespace
 
 int main(int Argc, char** Argv) {
-  int Pairs = 15, Clicks = 100;
+  int Pairs = 31, Clicks = 100;
   std::string Dpi;  // Xvfb's own default (100) unless given
   std::vector<std::string> Programs;
   for (int I = 1; I < Argc; ++I) {
