@@ -392,7 +392,12 @@ double ClickOnce(TWatcher& W, TClickTarget& T) {
   // compared outside the timing, and a mismatch means waiting on.
   double Elapsed = 0;
   for (;;) {
-    if (!W.Next(E, Deadline)) Fail(T.Path + ": the figure did not appear within 5 s of a click");
+    if (!W.Next(E, Deadline)) {
+      std::string First;
+      long Wrong = Mismatches(Dpy, T.S.Form, T.Expected, T.Expected.Client, T.ButtonRect, &First);
+      Fail(T.Path + ": 5 s after a click " + std::to_string(Wrong) + " pixels of the client area differ from the figure; " +
+           First);
+    }
     if (!W.IsDamage(E) || reinterpret_cast<XDamageNotifyEvent&>(E).damage != T.FormDamage) continue;
     XDamageSubtract(Dpy, T.FormDamage, None, None);
     if (!ShowsLastWrite(Dpy, T.S.Form, T.Expected)) continue;
