@@ -58,7 +58,7 @@ private:
       }
       TDescribedProperty P;
       P.Name = Name("a property name, 'object' or 'end'");
-      while (Accept('.')) P.Name += "." + Name("a property name after '.'");
+      while (Accept('.')) P.Name.append(".").append(Name("a property name after '.'"));
       Expect('=');
       P.Value = Value();
       D.Properties.push_back(std::move(P));
@@ -158,7 +158,7 @@ private:
 
   void ExpectWord(const char* Word) {
     SkipBlank();
-    if (PeekWord() != Word) Fail("'" + std::string(Word) + "'", Peek());
+    if (PeekWord() != Word) Fail(std::string("'").append(Word).append("'"), Peek());
     Pos += std::string_view(Word).size();
   }
 
@@ -188,14 +188,14 @@ private:
     if (Pos >= Text.size()) return "the end of the text";
     size_t End = Pos;
     while (End < Text.size() && !std::isspace(static_cast<unsigned char>(Text[End])) && End - Pos < 20) ++End;
-    return "'" + std::string(Text.substr(Pos, End == Pos ? 1 : End - Pos)) + "'";
+    return std::string("'").append(Text.substr(Pos, End == Pos ? 1 : End - Pos)).append("'");
   }
 
   // What stands right here, blanks included.
   std::string PeekHere() const {
     if (Pos >= Text.size()) return "the end of the text";
     if (Text[Pos] == '\n' || Text[Pos] == '\r') return "the end of the line";
-    return "'" + std::string(1, Text[Pos]) + "'";
+    return std::string("'").append(1, Text[Pos]).append("'");
   }
 
   [[noreturn]] void Fail(const std::string& Expected, const std::string& Found) {

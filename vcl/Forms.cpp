@@ -298,6 +298,8 @@ void TForm::Map(TShowCommand Command) {
   }
   XMapWindow(S.Dpy, W);
   XFlush(S.Dpy);
+  // Open the font while the server maps the window, not after it says so.
+  S.Font(FormFont);
 }
 
 void TForm::Show() { Map(TShowCommand::Normal); }
