@@ -5,12 +5,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh bench
-# -O2: at -O3 GCC 12 warns falsely (-Wrestrict) inside std::string concatenation.
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-  -DBUILD_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
-if ! log=$(cmake --build build-bench --target parabola parabola_floor window_bench 2>&1); then
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
+if ! log=$(cmake --build build-bench --target parabola parabola_floor window_bench figure_bench 2>&1); then
   echo "$log" >&2
   exit 1
 fi
 # The harness starts and stops Xvfb and the programs itself, also on Ctrl-C.
-exec build-bench/window_bench "$@" build-bench/parabola build-bench/parabola_floor
+build-bench/window_bench "$@" build-bench/parabola build-bench/parabola_floor
+echo
+# The figure's arithmetic alone, beside the same plot in x87 long double.
+build-bench/figure_bench
