@@ -1,0 +1,174 @@
+#pragma once
+// A private X server for one on-screen test, optionally with openbox on it, the
+// programs started on it, and what a test needs to look at the screen and act
+// on it as a user would (real pointer and key events through XTest).
+//
+// Everything started here runs in its own process group and is stopped with it
+// when its owner goes, so a failing test leaves nothing behind.
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+// Generous: a sanitized build on a busy two-core machine may be slow, and a
+// wait only lasts this long when the test is about to fail anyway.
+constexpr std::chrono::milliseconds WaitLimit = 15s;
+
+// Polls Condition until it holds or Limit has passed; returns whether it held.
+bool WaitUntil(const std::function<bool()>& Condition, std::chrono::milliseconds Limit = WaitLimit);
+
+// A scratch folder, removed with everything in it.
+class TTempDir {
+public:
+  TTempDir();
+  ~TTempDir();
+  TTempDir(const TTempDir&) = delete;
+  TTempDir& operator=(const TTempDir&) = delete;
+  const std::string& Path() const { return FPath; }
+
+private:
+  std::string FPath;
+};
+
+// A child process in a process group of its own, with stdout and stderr in
+// files. Its group is killed when the object goes, unless it has been reaped.
+class TProcess {
+public:
+  // Environment: this process's own, with each (name, value) set, or removed
+  // when the value is empty. Descriptors without close-on-exec are passed on.
+  TProcess(const std::vector<std::string>& Argv,
+           const std::vector<std::pair<std::string, std::optional<std::string>>>& Env, const std::string& LogStem);
+  ~TProcess();
+  TProcess(const TProcess&) = delete;
+  TProcess& operator=(const TProcess&) = delete;
+
+  pid_t Pid() const { return FPid; }
+  // The exit code, or 128 + the signal that ended it; empty if still running after Limit.
+  std::optional<int> WaitForExit(std::chrono::milliseconds Limit = WaitLimit);
+  bool Running();
+  // SIGTERM to the group, then SIGKILL if it lingers.
+  void Stop();
+  std::string Stdout() const;
+  std::string Stderr() const;
+
+private:
+  pid_t FPid = -1;
+  std::optional<int> ExitCode;
+  std::string OutPath, ErrPath;
+};
+
+enum class TWindowManager { Bare, Openbox };  // Bare: no window manager at all
+std::string ToString(TWindowManager Wm);
+
+struct TRect {
+  int X = 0, Y = 0, W = 0, H = 0;
+  bool Contains(int PX, int PY) const { return PX >= X && PY >= Y && PX < X + W && PY < Y + H; }
+  friend bool operator==(const TRect&, const TRect&) = default;
+};
+std::string ToString(const TRect& R);
+
+// Pixels as the screen holds them: 0xRRGGBB.
+struct TImage {
+  int W = 0, H = 0;
+  std::vector<std::uint32_t> Rgb;
+  std::uint32_t At(int X, int Y) const {
+    return Rgb[static_cast<std::size_t>(Y) * static_cast<std::size_t>(W) + static_cast<std::size_t>(X)];
+  }
+  std::uint32_t& At(int X, int Y) {
+    return Rgb[static_cast<std::size_t>(Y) * static_cast<std::size_t>(W) + static_cast<std::size_t>(X)];
+  }
+};
+
+// Where Actual and Expected differ outside Skip: empty when nowhere, else the
+// count and the first few places.
+std::string Differences(const TImage& Actual, const TImage& Expected, const TRect& Skip = {});
+
+// One Xvfb with its own display number, optionally openbox on it, and a test
+// connection to it.
+class TScreen {
+public:
+  explicit TScreen(TWindowManager Wm);
+  ~TScreen();
+  TScreen(const TScreen&) = delete;
+  TScreen& operator=(const TScreen&) = delete;
+
+  const TWindowManager Wm;
+  const std::string& DisplayName() const { return FDisplayName; }
+  Display* Dpy() const { return FDpy; }
+  int Width() const;
+  int Height() const;
+
+  // Starts a program on this display.
+  std::unique_ptr<TProcess> Start(const std::vector<std::string>& Argv);
+
+  // The viewable client window whose WM_NAME is Name (through the window
+  // manager's frames); 0 when there is none.
+  Window FindWindow(const std::string& Name);
+  Window WaitForWindow(const std::string& Name);
+
+  // Properties of a client window.
+  std::string Name(Window W);
+  std::string Utf8Property(Window W, const char* Property);
+  std::vector<long> CardinalProperty(Window W, const char* Property);
+  std::vector<std::string> AtomProperty(Window W, const char* Property);
+  std::pair<std::string, std::string> Class(Window W);
+  Window TransientFor(Window W);
+  // WM_STATE's state (1 normal, 3 iconic), or -1 when the window manager set none.
+  long WmState(Window W);
+  bool Viewable(Window W);
+  Window Focus();
+  std::vector<Window> Children(Window W);
+
+  // The window's inside, in root coordinates.
+  TRect ClientRect(Window W);
+  // Left, right, top, bottom as the window manager states them; zeros without one.
+  std::vector<long> FrameExtents(Window W);
+  // The window with its frame, in root coordinates.
+  TRect OuterRect(Window W);
+
+  TImage Capture(const TRect& R);
+
+  // Real input through XTest, at root coordinates.
+  void MovePointer(int X, int Y);
+  void Click(int X, int Y);
+  void PressButtonAt(int X, int Y);
+  void ReleaseButtonAt(int X, int Y);
+  void KeyDown(unsigned long Sym);
+  void KeyUp(unsigned long Sym);
+  void Key(unsigned long Sym);
+
+  // Window-manager actions, the way a user would ask for them: with openbox by
+  // its messages, without one by acting on the window directly.
+  void GiveFocus(Window W);
+  void Iconify(Window W);
+  void Restore(Window W);
+  void Resize(Window W, int ClientWidth, int ClientHeight);
+  void SendDeleteWindow(Window W);
+
+private:
+  void StartXvfb();
+  void StartOpenbox();
+  Atom A(const char* Name);
+
+  TTempDir Temp;
+  std::unique_ptr<TProcess> Xvfb, Openbox;
+  std::string FDisplayName;
+  Display* FDpy = nullptr;
+};
+
+// The figure as the program must leave it on a client area of the given size,
+// with the background everywhere else; without the figure when Plotted is false.
+TImage ExpectedClient(int Width, int Height, bool Plotted);
+
+// TColor to the screen's 0xRRGGBB.
+std::uint32_t ScreenRgb(std::int32_t Color);
