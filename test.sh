@@ -5,6 +5,4 @@ cd "$(dirname "$0")"
 scripts/deps.sh test
 cmake -S . -B build -G Ninja -DSANITIZE=ON >/dev/null
 cmake --build build
-# Leaks the X libraries own are suppressed, each with its reason, in tests/lsan.supp.
-export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 ctest --test-dir build --output-on-failure -j2 "$@"

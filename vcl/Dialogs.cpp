@@ -21,6 +21,7 @@ class TErrorBox : public TForm {
 public:
   TErrorBox(const std::string& Title, const std::string& Message) : TForm(nullptr) {
     Caption = Title;
+    SizeIsClientSize = true;
     std::istringstream In(Message);
     for (std::string Line; std::getline(In, Line);) Lines.push_back(Line);
     if (Lines.empty()) Lines.emplace_back();

@@ -266,20 +266,12 @@ void TForm::Map(TShowCommand Command) {
   Window W = Handle();
   if (FrameExtentsAsked) {
     FrameExtentsAsked = false;
-    long Extents[4];  // left, right, top, bottom
-    if (WaitForFrameExtents(W, Extents)) {
-      FClientWidth = std::max(1, Width - static_cast<int>(Extents[0] + Extents[1]));
-      FClientHeight = std::max(1, Height - static_cast<int>(Extents[2] + Extents[3]));
-      XResizeWindow(S.Dpy, W, static_cast<unsigned>(FClientWidth), static_cast<unsigned>(FClientHeight));
-      XSizeHints Size{};
-      Size.flags = USPosition | USSize | PWinGravity;
-      Size.x = Left;
-      Size.y = Top;
-      Size.width = FClientWidth;
-      Size.height = FClientHeight;
-      Size.win_gravity = NorthWestGravity;
-      XSetWMNormalHints(S.Dpy, W, &Size);
-    }
+    long Extents[4];
+    // A window manager that has not answered yet will when it frames the window.
+    if (WaitForFrameExtents(W, Extents))
+      FitFrame(Extents);
+    else
+      FrameFitPending = true;
   }
   XWMHints Hints{};
   Hints.flags = InputHint | StateHint;
@@ -300,6 +292,28 @@ void TForm::Map(TShowCommand Command) {
   XFlush(S.Dpy);
   // Open the font while the server maps the window, not after it says so.
   S.Font(FormFont);
+}
+
+void TForm::FitFrame(const long Extents[4]) {
+  const int FrameWidth = static_cast<int>(Extents[0] + Extents[1]);
+  const int FrameHeight = static_cast<int>(Extents[2] + Extents[3]);
+  if (SizeIsClientSize) {
+    Width = FClientWidth + FrameWidth;
+    Height = FClientHeight + FrameHeight;
+    return;
+  }
+  TXConnection& S = Server();
+  FClientWidth = std::max(1, Width - FrameWidth);
+  FClientHeight = std::max(1, Height - FrameHeight);
+  XResizeWindow(S.Dpy, Handle(), static_cast<unsigned>(FClientWidth), static_cast<unsigned>(FClientHeight));
+  XSizeHints Size{};
+  Size.flags = USPosition | USSize | PWinGravity;
+  Size.x = Left;
+  Size.y = Top;
+  Size.width = FClientWidth;
+  Size.height = FClientHeight;
+  Size.win_gravity = NorthWestGravity;
+  XSetWMNormalHints(S.Dpy, Handle(), &Size);
 }
 
 void TForm::Show() { Map(TShowCommand::Normal); }
@@ -341,6 +355,13 @@ void TForm::HandleEvent(const XEvent& E) {
   switch (E.type) {
     case Expose:
       if (E.xexpose.count == 0) Paint();
+      break;
+    case PropertyNotify:
+      if (FrameFitPending && E.xproperty.atom == S.A._NET_FRAME_EXTENTS) {
+        FrameFitPending = false;
+        long Extents[4];
+        if (ReadFrameExtents(Handle(), Extents)) FitFrame(Extents);
+      }
       break;
     case ConfigureNotify:
       FClientWidth = E.xconfigure.width;
@@ -429,8 +450,12 @@ void TApplication::ProcessMessages() {
 void TApplication::Dispatch(XEvent& E) {
   TControl* Target = Server().Find(E.xany.window);
   if (!Target) return;
-  // While a modal form is up, the others see no input.
-  if (Modal && IsInput(E) && FormOf(Target) != Modal) return;
+  // While a modal form is up, the others see no input; keys go to the modal
+  // form even when the window manager has focused another.
+  if (Modal && IsInput(E) && FormOf(Target) != Modal) {
+    if (E.type != KeyPress && E.type != KeyRelease) return;
+    Target = Modal;
+  }
   try {
     Target->HandleEvent(E);
   } catch (const std::exception& Error) {

@@ -61,6 +61,9 @@ protected:
   void HandleEvent(const _XEvent& Event) override;
   // A form that draws its own face does it here, after the background is painted.
   virtual void Paint() {}
+  // Width and Height give the client area, and the frame is added to them: for
+  // a box sized by its contents. A stored form gives its outer size.
+  bool SizeIsClientSize = false;
 
 private:
   friend class TApplication;
@@ -68,9 +71,12 @@ private:
   TButton* FocusedButton() const;
   void ScaleToScreen();
   void Map(TShowCommand Command);
+  // The window manager's frame (left, right, top, bottom) is known: fit to it.
+  void FitFrame(const long Extents[4]);
   TFormCanvas FCanvas;
   int FClientWidth = 0, FClientHeight = 0;
   bool FrameExtentsAsked = false;
+  bool FrameFitPending = false;
 };
 
 class TApplication : public TComponent {

@@ -77,6 +77,9 @@ TXConnection::~TXConnection() {
   for (auto& [Color, Xft] : TextColors) XftColorFree(Dpy, Vis, Cmap, &Xft);
   XFreeGC(Dpy, Gc);
   XCloseDisplay(Dpy);
+  // Fontconfig's configuration, read when the first font was opened, is freed
+  // only on request; the display's fonts went with it above.
+  FcFini();
 }
 
 unsigned long TXConnection::Pixel(TColor Color) {

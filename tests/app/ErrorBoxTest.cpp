@@ -150,6 +150,22 @@ TEST_P(ErrorBoxModal, FormTakesNoPressWhileTheBoxIsUp) {
   EXPECT_TRUE(ShowsFigure(F));
 }
 
+TEST_P(ErrorBoxModal, KeysReachTheBoxWhileTheFormHasTheFocus) {
+  TFormOnScreen F = OpenFailOnce();
+  PressButton(F);
+  TRect Ok;
+  Window Box = WaitForBox(Ok);
+  ASSERT_NE(Box, 0u) << "no error box; the program said: " << F.Process->Stderr();
+
+  // A window manager may let the user focus the form under the box.
+  Screen->GiveFocus(F.Client);
+  ASSERT_TRUE(Focused(F.Client));
+  Screen->Key(XK_Escape);
+  ASSERT_TRUE(WaitUntil([&] { return BoxGone(); })) << "the box is still up";
+  PressButton(F);
+  EXPECT_TRUE(ShowsFigure(F));
+}
+
 INSTANTIATE_TEST_SUITE_P(Screen, ErrorBoxModal, testing::Values(TWindowManager::Bare, TWindowManager::Openbox),
                          [](const auto& Info) { return ToString(Info.param); });
 
@@ -171,11 +187,7 @@ TEST_P(ErrorBoxLayout, ShowsItsWholeButtonCentredAboveTheBottomMargin) {
   EXPECT_GE(BottomGap, 4) << "OK " << ToString(Ok) << " in a box " << ToString(R);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screen, ErrorBoxLayout, testing::Values(TWindowManager::Bare),
-                         [](const auto& Info) { return ToString(Info.param); });
-// Under openbox the box's inside comes out smaller by the frame, cutting off
-// the lower part of its button: waits for the layer to keep a dialog's inside.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Screen, ErrorBoxLayout, testing::Values(TWindowManager::Openbox),
+INSTANTIATE_TEST_SUITE_P(Screen, ErrorBoxLayout, testing::Values(TWindowManager::Bare, TWindowManager::Openbox),
                          [](const auto& Info) { return ToString(Info.param); });
 
 }  // namespace
