@@ -93,6 +93,19 @@ bool WaitForFrameExtents(Window W, long Extents[4]) {
   }
 }
 
+// Where the window manager is to put the window: Left and Top place the
+// frame's corner, not the client area's.
+void SetPlacementHints(Window W, int Left, int Top, int ClientWidth, int ClientHeight) {
+  XSizeHints Size{};
+  Size.flags = USPosition | USSize | PWinGravity;
+  Size.x = Left;
+  Size.y = Top;
+  Size.width = ClientWidth;
+  Size.height = ClientHeight;
+  Size.win_gravity = NorthWestGravity;
+  XSetWMNormalHints(Server().Dpy, W, &Size);
+}
+
 bool IsInput(const XEvent& E) {
   switch (E.type) {
     case KeyPress: case KeyRelease: case ButtonPress: case ButtonRelease:
@@ -227,14 +240,7 @@ unsigned long TForm::CreateWindow(unsigned long) {
   XSetClassHint(S.Dpy, W, &Class);
   XSetWMProtocols(S.Dpy, W, &S.A.WM_DELETE_WINDOW, 1);
 
-  XSizeHints Size{};
-  Size.flags = USPosition | USSize | PWinGravity;
-  Size.x = Left;
-  Size.y = Top;
-  Size.width = Width;
-  Size.height = Height;
-  Size.win_gravity = NorthWestGravity;  // Left and Top place the frame, not the client area
-  XSetWMNormalHints(S.Dpy, W, &Size);
+  SetPlacementHints(W, Left, Top, Width, Height);
 
   long Pid = getpid();
   XChangeProperty(S.Dpy, W, S.A._NET_WM_PID, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&Pid),
@@ -306,14 +312,7 @@ void TForm::FitFrame(const long Extents[4]) {
   FClientWidth = std::max(1, Width - FrameWidth);
   FClientHeight = std::max(1, Height - FrameHeight);
   XResizeWindow(S.Dpy, Handle(), static_cast<unsigned>(FClientWidth), static_cast<unsigned>(FClientHeight));
-  XSizeHints Size{};
-  Size.flags = USPosition | USSize | PWinGravity;
-  Size.x = Left;
-  Size.y = Top;
-  Size.width = FClientWidth;
-  Size.height = FClientHeight;
-  Size.win_gravity = NorthWestGravity;
-  XSetWMNormalHints(S.Dpy, Handle(), &Size);
+  SetPlacementHints(Handle(), Left, Top, FClientWidth, FClientHeight);
 }
 
 void TForm::Show() { Map(TShowCommand::Normal); }
