@@ -441,11 +441,6 @@ void TApplication::HandleMessage() {
   Dispatch(E);
 }
 
-void TApplication::ProcessMessages() {
-  Display* Dpy = Server().Dpy;
-  while (!Terminated && XPending(Dpy)) HandleMessage();
-}
-
 void TApplication::Dispatch(XEvent& E) {
   TControl* Target = Server().Find(E.xany.window);
   if (!Target) return;

@@ -118,8 +118,6 @@ public:
 
   // Runs one event from the queue, waiting for it.
   void HandleMessage();
-  // Runs the events already queued, without waiting.
-  void ProcessMessages();
 
 private:
   friend class TForm;
