@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -45,12 +46,13 @@ std::string Hex(std::uint32_t Rgb) {
 
 }  // namespace
 
-bool WaitUntil(const std::function<bool()>& Condition, std::chrono::milliseconds Limit) {
+bool WaitUntil(const std::function<bool()>& Condition, std::chrono::milliseconds Limit,
+               std::chrono::milliseconds Interval) {
   const auto Deadline = std::chrono::steady_clock::now() + Limit;
   for (;;) {
     if (Condition()) return true;
     if (std::chrono::steady_clock::now() >= Deadline) return false;
-    std::this_thread::sleep_for(20ms);
+    std::this_thread::sleep_for(Interval);
   }
 }
 
@@ -69,9 +71,8 @@ TTempDir::~TTempDir() {
 
 // ---- processes ------------------------------------------------------------------
 
-TProcess::TProcess(const std::vector<std::string>& Argv,
-                   const std::vector<std::pair<std::string, std::optional<std::string>>>& Env,
-                   const std::string& LogStem)
+TProcess::TProcess(const std::vector<std::string>& Argv, const TEnvChanges& Env, const std::string& LogStem,
+                   const std::string& WorkDir)
     : OutPath(LogStem + ".out"), ErrPath(LogStem + ".err") {
   std::map<std::string, std::string> Vars;
   for (char** E = environ; *E; ++E) {
@@ -111,6 +112,7 @@ TProcess::TProcess(const std::vector<std::string>& Argv,
     dup2(NullFd, 0);
     dup2(OutFd, 1);
     dup2(ErrFd, 2);
+    if (!WorkDir.empty() && chdir(WorkDir.c_str()) != 0) _exit(127);
     execvpe(ArgPtrs[0], ArgPtrs.data(), EnvPtrs.data());
     _exit(127);
   }
@@ -124,8 +126,8 @@ TProcess::TProcess(const std::vector<std::string>& Argv,
 
 TProcess::~TProcess() { Stop(); }
 
-std::optional<int> TProcess::WaitForExit(std::chrono::milliseconds Limit) {
-  WaitUntil([this] { return !Running(); }, Limit);
+std::optional<int> TProcess::WaitForExit(std::chrono::milliseconds Limit, std::chrono::milliseconds Interval) {
+  WaitUntil([this] { return !Running(); }, Limit, Interval);
   return ExitCode;
 }
 
@@ -154,6 +156,19 @@ void TProcess::Stop() {
 
 std::string TProcess::Stdout() const { return ReadFile(OutPath); }
 std::string TProcess::Stderr() const { return ReadFile(ErrPath); }
+
+std::vector<std::string> ProgramCommand(const std::vector<std::string>& Argv) {
+  const char* Wrapper = std::getenv("SCREEN_PROGRAM_WRAPPER");
+  if (!Wrapper || !*Wrapper) return Argv;
+  std::vector<std::string> Command{Wrapper};
+  Command.insert(Command.end(), Argv.begin(), Argv.end());
+  return Command;
+}
+
+bool ProgramsWrapped() {
+  const char* Wrapper = std::getenv("SCREEN_PROGRAM_WRAPPER");
+  return Wrapper && *Wrapper;
+}
 
 // ---- pictures -------------------------------------------------------------------
 
@@ -196,29 +211,17 @@ TImage ExpectedClient(int Width, int Height, bool Plotted) {
 
 // ---- the screen -----------------------------------------------------------------
 
-TScreen::TScreen(TWindowManager AWm) : Wm(AWm) {
-  XSetErrorHandler(IgnoreXError);
-  StartXvfb();
-  if (Wm == TWindowManager::Openbox) StartOpenbox();
-}
-
-TScreen::~TScreen() {
-  // The window manager first, while the server it talks to is still there.
-  Openbox.reset();
-  if (FDpy) XCloseDisplay(FDpy);
-  Xvfb.reset();
-}
-
-void TScreen::StartXvfb() {
+std::unique_ptr<TProcess> StartXvfb(const std::vector<std::string>& Extra, const std::string& LogStem,
+                                    std::string& DisplayName) {
   // Xvfb picks a free display number itself and writes it down this pipe once
   // it takes connections: no guessing, no clash with other tests.
   int Fds[2];
   if (pipe2(Fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   fcntl(Fds[1], F_SETFD, 0);  // the writing end goes to Xvfb
-  Xvfb = std::make_unique<TProcess>(
-      std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(Fds[1]), "-screen", "0", "1024x768x24",
-                               "-nolisten", "tcp", "-noreset", "-dpi", "96"},
-      std::vector<std::pair<std::string, std::optional<std::string>>>{}, Temp.Path() + "/xvfb");
+  std::vector<std::string> Argv{"Xvfb", "-displayfd", std::to_string(Fds[1]), "-screen", "0", "1024x768x24",
+                                "-nolisten", "tcp", "-noreset", "-dpi", "96"};
+  Argv.insert(Argv.end(), Extra.begin(), Extra.end());
+  auto Xvfb = std::make_unique<TProcess>(Argv, TEnvChanges{}, LogStem);
   close(Fds[1]);
   std::string Number;
   const auto Deadline = std::chrono::steady_clock::now() + WaitLimit;
@@ -233,12 +236,33 @@ void TScreen::StartXvfb() {
   close(Fds[0]);
   if (Number.find('\n') == std::string::npos)
     throw std::runtime_error("Xvfb did not start: " + Xvfb->Stderr());
-  FDisplayName = ":" + Number.substr(0, Number.find('\n'));
+  DisplayName = ":" + Number.substr(0, Number.find('\n'));
+  return Xvfb;
+}
+
+TScreen::TScreen(TWindowManager AWm) : Wm(AWm) {
+  XSetErrorHandler(IgnoreXError);
+  Xvfb = StartXvfb({}, Temp.Path() + "/xvfb", FDisplayName);
   FDpy = XOpenDisplay(FDisplayName.c_str());
   if (!FDpy) throw std::runtime_error("cannot open the test's own display " + FDisplayName);
   int Event, Error, Major, Minor;
   if (!XTestQueryExtension(FDpy, &Event, &Error, &Major, &Minor))
     throw std::runtime_error("the X server has no XTest");
+  if (Wm == TWindowManager::Openbox) StartOpenbox();
+}
+
+TScreen::~TScreen() {
+  // The window manager first, while the server it talks to is still there.
+  Openbox.reset();
+  if (FDpy) XCloseDisplay(FDpy);
+  Xvfb.reset();
+}
+
+void TScreen::KillServer(int Signal) {
+  XCloseDisplay(FDpy);
+  FDpy = nullptr;
+  kill(Xvfb->Pid(), Signal);
+  if (!Xvfb->WaitForExit(WaitLimit, 1ms)) throw std::runtime_error("the X server outlived its kill");
 }
 
 void TScreen::StartOpenbox() {
@@ -296,11 +320,19 @@ int TScreen::Height() const { return DisplayHeight(FDpy, DefaultScreen(FDpy)); }
 
 Atom TScreen::A(const char* Name) { return XInternAtom(FDpy, Name, False); }
 
-std::unique_ptr<TProcess> TScreen::Start(const std::vector<std::string>& Argv) {
+std::unique_ptr<TProcess> TScreen::Start(const std::vector<std::string>& Argv, const TEnvChanges& Env,
+                                         const std::string& WorkDir) {
   static int Started = 0;
   std::string Stem = Temp.Path() + "/program" + std::to_string(++Started);
-  return std::make_unique<TProcess>(
-      Argv, std::vector<std::pair<std::string, std::optional<std::string>>>{{"DISPLAY", FDisplayName}}, Stem);
+  TEnvChanges All{{"DISPLAY", FDisplayName}};
+  All.insert(All.end(), Env.begin(), Env.end());
+  return std::make_unique<TProcess>(ProgramCommand(Argv), All, Stem, WorkDir);
+}
+
+std::unique_ptr<TProcess> TScreen::StartHelper(const std::vector<std::string>& Argv) {
+  static int Started = 0;
+  std::string Stem = Temp.Path() + "/helper" + std::to_string(++Started);
+  return std::make_unique<TProcess>(Argv, TEnvChanges{{"DISPLAY", FDisplayName}}, Stem);
 }
 
 std::vector<Window> TScreen::Children(Window W) {
@@ -447,8 +479,20 @@ TImage TScreen::Capture(const TRect& R) {
   XImage* X = XGetImage(FDpy, DefaultRootWindow(FDpy), R.X, R.Y, static_cast<unsigned>(R.W),
                         static_cast<unsigned>(R.H), AllPlanes, ZPixmap);
   if (!X) return Image;
-  for (int Y = 0; Y < R.H; ++Y)
-    for (int Col = 0; Col < R.W; ++Col) Image.At(Col, Y) = static_cast<std::uint32_t>(XGetPixel(X, Col, Y) & 0xFFFFFF);
+  // Xvfb's 24-bit screen comes as 32-bit words in our own byte order: read them
+  // straight, as some tests look at thousands of pictures.
+  const int OwnOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+  const bool Native = X->bits_per_pixel == 32 && X->byte_order == OwnOrder && R.W > 0;
+  for (int Y = 0; Y < R.H; ++Y) {
+    if (Native) {
+      const char* Row = X->data + static_cast<std::ptrdiff_t>(Y) * X->bytes_per_line;
+      std::memcpy(&Image.At(0, Y), Row, static_cast<std::size_t>(R.W) * 4);
+      for (int Col = 0; Col < R.W; ++Col) Image.At(Col, Y) &= 0xFFFFFF;
+    } else {
+      for (int Col = 0; Col < R.W; ++Col)
+        Image.At(Col, Y) = static_cast<std::uint32_t>(XGetPixel(X, Col, Y) & 0xFFFFFF);
+    }
+  }
   XDestroyImage(X);
   return Image;
 }

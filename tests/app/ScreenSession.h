@@ -24,8 +24,10 @@ using namespace std::chrono_literals;
 // wait only lasts this long when the test is about to fail anyway.
 constexpr std::chrono::milliseconds WaitLimit = 15s;
 
-// Polls Condition until it holds or Limit has passed; returns whether it held.
-bool WaitUntil(const std::function<bool()>& Condition, std::chrono::milliseconds Limit = WaitLimit);
+// Polls Condition every Interval until it holds or Limit has passed; returns
+// whether it held.
+bool WaitUntil(const std::function<bool()>& Condition, std::chrono::milliseconds Limit = WaitLimit,
+               std::chrono::milliseconds Interval = 20ms);
 
 // A scratch folder, removed with everything in it.
 class TTempDir {
@@ -40,21 +42,26 @@ private:
   std::string FPath;
 };
 
+// Environment changes for a child: each (name, value) set, or removed when
+// the value is empty.
+using TEnvChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
 // A child process in a process group of its own, with stdout and stderr in
 // files. Its group is killed when the object goes, unless it has been reaped.
 class TProcess {
 public:
-  // Environment: this process's own, with each (name, value) set, or removed
-  // when the value is empty. Descriptors without close-on-exec are passed on.
-  TProcess(const std::vector<std::string>& Argv,
-           const std::vector<std::pair<std::string, std::optional<std::string>>>& Env, const std::string& LogStem);
+  // Environment: this process's own, changed by Env. Descriptors without
+  // close-on-exec are passed on. Runs in WorkDir when one is given.
+  TProcess(const std::vector<std::string>& Argv, const TEnvChanges& Env, const std::string& LogStem,
+           const std::string& WorkDir = {});
   ~TProcess();
   TProcess(const TProcess&) = delete;
   TProcess& operator=(const TProcess&) = delete;
 
   pid_t Pid() const { return FPid; }
   // The exit code, or 128 + the signal that ended it; empty if still running after Limit.
-  std::optional<int> WaitForExit(std::chrono::milliseconds Limit = WaitLimit);
+  std::optional<int> WaitForExit(std::chrono::milliseconds Limit = WaitLimit,
+                                 std::chrono::milliseconds Interval = 20ms);
   bool Running();
   // SIGTERM to the group, then SIGKILL if it lingers.
   void Stop();
@@ -66,6 +73,17 @@ private:
   std::optional<int> ExitCode;
   std::string OutPath, ErrPath;
 };
+
+// The command line that starts one of the programs under test: Argv itself, or
+// Argv behind the wrapper that SCREEN_PROGRAM_WRAPPER names (the memory
+// checker's run of the suite).
+std::vector<std::string> ProgramCommand(const std::vector<std::string>& Argv);
+bool ProgramsWrapped();
+
+// Starts Xvfb with its own display number, plus Extra arguments, and returns
+// once it takes connections; DisplayName gets its name (":N").
+std::unique_ptr<TProcess> StartXvfb(const std::vector<std::string>& Extra, const std::string& LogStem,
+                                    std::string& DisplayName);
 
 enum class TWindowManager { Bare, Openbox };  // Bare: no window manager at all
 std::string ToString(TWindowManager Wm);
@@ -108,8 +126,15 @@ public:
   int Width() const;
   int Height() const;
 
-  // Starts a program on this display.
-  std::unique_ptr<TProcess> Start(const std::vector<std::string>& Argv);
+  // Starts a program on this display, through ProgramCommand when it is one of
+  // the programs under test.
+  std::unique_ptr<TProcess> Start(const std::vector<std::string>& Argv, const TEnvChanges& Env = {},
+                                  const std::string& WorkDir = {});
+  std::unique_ptr<TProcess> StartHelper(const std::vector<std::string>& Argv);
+
+  // Kills the X server with Signal and returns once it is gone. The test's
+  // connection closes first: nothing may use the screen afterwards.
+  void KillServer(int Signal);
 
   // The viewable client window whose WM_NAME is Name (through the window
   // manager's frames); 0 when there is none.
@@ -156,7 +181,6 @@ public:
   void SendDeleteWindow(Window W);
 
 private:
-  void StartXvfb();
   void StartOpenbox();
   Atom A(const char* Name);
 

@@ -4,9 +4,25 @@
 
 #include "Graphics.h"
 
-TFormOnScreen TScreenFixture::Open(const std::vector<std::string>& Argv, const std::string& Caption) {
+void TScreenFixture::TearDown() {
+  for (const TFormOnScreen& F : Opened) {
+    if (!F.Process->Running() || !Screen->Dpy()) continue;
+    std::optional<int> Code = CloseAndWait(F);
+    EXPECT_EQ(Code, std::optional<int>(0)) << "closing the program at the end of the test; it said:\n"
+                                           << F.Process->Stderr();
+  }
+  Opened.clear();
+}
+
+std::optional<int> TScreenFixture::CloseAndWait(const TFormOnScreen& F) const {
+  Screen->SendDeleteWindow(F.Client);
+  return F.Process->WaitForExit();
+}
+
+TFormOnScreen TScreenFixture::Open(const std::vector<std::string>& Argv, const std::string& Caption,
+                                   const TEnvChanges& Env, const std::string& WorkDir) {
   TFormOnScreen F;
-  F.Process = Screen->Start(Argv);
+  F.Process = Screen->Start(Argv, Env, WorkDir);
   F.Client = Screen->WaitForWindow(Caption);
   if (!F.Client)
     throw std::runtime_error("no window \"" + Caption + "\" came up; the program said: " + F.Process->Stderr());
@@ -26,6 +42,7 @@ TFormOnScreen TScreenFixture::Open(const std::vector<std::string>& Argv, const s
   // user would, once it has.
   if (Screen->Wm == TWindowManager::Openbox && !WaitUntil([&] { return Screen->Focus() == F.Client; }))
     throw std::runtime_error("openbox never focused \"" + Caption + "\"");
+  Opened.push_back(F);
   return F;
 }
 

@@ -17,7 +17,7 @@ inline void PrintTo(TWindowManager Wm, std::ostream* Out) { *Out << ToString(Wm)
 
 // A program's form on the screen: its client window and its one button.
 struct TFormOnScreen {
-  std::unique_ptr<TProcess> Process;
+  std::shared_ptr<TProcess> Process;  // shared with the fixture, which closes it after the test
   Window Client = 0;
   TRect Button;  // in client coordinates
 };
@@ -25,10 +25,17 @@ struct TFormOnScreen {
 class TScreenFixture : public testing::Test {
 protected:
   void StartScreen(TWindowManager Wm) { Screen = std::make_unique<TScreen>(Wm); }
+  // Closes what Open started, as a user would, and expects a clean exit: the
+  // sanitizers and the memory checker report leaks only then.
+  void TearDown() override;
 
   // Starts the program and waits for its form Caption to stand with its button
   // painted. Throws, with what the program said, when it does not come.
-  TFormOnScreen Open(const std::vector<std::string>& Argv, const std::string& Caption);
+  TFormOnScreen Open(const std::vector<std::string>& Argv, const std::string& Caption, const TEnvChanges& Env = {},
+                     const std::string& WorkDir = {});
+  // Closes the form with the window manager's delete message and returns the
+  // exit code, or empty when the program does not end.
+  std::optional<int> CloseAndWait(const TFormOnScreen& F) const;
 
   TRect ClientArea(const TFormOnScreen& F) const { return Screen->ClientRect(F.Client); }
   TImage ClientImage(const TFormOnScreen& F) const { return Screen->Capture(ClientArea(F)); }
@@ -51,4 +58,7 @@ protected:
   testing::AssertionResult Focused(Window W) const;
 
   std::unique_ptr<TScreen> Screen;
+
+private:
+  std::vector<TFormOnScreen> Opened;
 };
