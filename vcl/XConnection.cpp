@@ -1,5 +1,6 @@
 #include "XConnection.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -41,14 +42,53 @@ unsigned long ChannelBits(unsigned Value8, unsigned long Mask) {
   return ((Value8 * Max + 127) / 255) << Shift;
 }
 
+// Xlib prints a refusing server's reason on stderr by itself, over several
+// lines; it is caught here so that the user reads one line with the reason in it.
+Display* OpenDisplay(std::string& Said) {
+  int Pipe[2];
+  if (pipe(Pipe) != 0) return XOpenDisplay(nullptr);
+  fcntl(Pipe[0], F_SETFL, O_NONBLOCK);
+  fcntl(Pipe[1], F_SETFL, O_NONBLOCK);
+  std::fflush(stderr);
+  const int Saved = dup(STDERR_FILENO);
+  dup2(Pipe[1], STDERR_FILENO);
+  close(Pipe[1]);
+  Display* Dpy = XOpenDisplay(nullptr);
+  std::fflush(stderr);
+  dup2(Saved, STDERR_FILENO);
+  close(Saved);
+  char Buffer[512];
+  for (ssize_t N; (N = read(Pipe[0], Buffer, sizeof Buffer)) > 0;) Said.append(Buffer, static_cast<std::size_t>(N));
+  close(Pipe[0]);
+  return Dpy;
+}
+
+// Several lines as one, blank ones dropped.
+std::string OneLine(const std::string& Text) {
+  std::string Line;
+  for (char C : Text) {
+    bool Space = C == '\n' || C == '\r' || C == '\t' || C == ' ';
+    if (!Space)
+      Line += C;
+    else if (!Line.empty() && Line.back() != ' ')
+      Line += ' ';
+  }
+  while (!Line.empty() && Line.back() == ' ') Line.pop_back();
+  return Line;
+}
+
 }  // namespace
 
-TXConnection::TXConnection() : Dpy(XOpenDisplay(nullptr)) {
+TXConnection::TXConnection() {
+  std::string Said;
+  Dpy = OpenDisplay(Said);
   if (!Dpy) {
     const char* Name = XDisplayName(nullptr);
     if (!Name || !*Name) throw Exception("cannot open a display: DISPLAY is not set");
-    throw Exception(std::string("cannot open display \"") + Name + "\"");
+    std::string Reason = OneLine(Said);
+    throw Exception(std::string("cannot open display \"") + Name + "\"" + (Reason.empty() ? "" : ": " + Reason));
   }
+  if (!Said.empty()) std::fputs(Said.c_str(), stderr);
   XSetErrorHandler(OnXError);
   XSetIOErrorHandler(OnXIOError);
   Screen = DefaultScreen(Dpy);

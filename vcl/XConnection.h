@@ -22,7 +22,7 @@ public:
   TXConnection(const TXConnection&) = delete;
   TXConnection& operator=(const TXConnection&) = delete;
 
-  Display* Dpy;
+  Display* Dpy = nullptr;
   int Screen;
   Window Root;
   Visual* Vis;

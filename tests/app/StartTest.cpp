@@ -54,12 +54,9 @@ TEST(StartWithoutADisplay, SaysSoInOneLineAndFails) {
 }
 
 // A server that turns the program away: it wants a cookie the program lacks.
-// Disabled: Xlib prints the server's reason on stderr itself, and a blank line
-// after it, before the program's own line, so the user sees three lines:
-//   Authorization required, but no authorization protocol specified
-//   (blank)
-//   parabola: cannot open display ":N"
-TEST(StartWithoutADisplay, DISABLED_ServerRefusingTheConnectionSaysSoInOneLine) {
+// Xlib would print the server's reason over two lines of its own; the user
+// reads one, with the reason in it.
+TEST(StartWithoutADisplay, ServerRefusingTheConnectionSaysSoInOneLine) {
   TTempDir Temp;
   // A cookie file the server reads (any address), and an empty one for the program.
   const std::string Cookies = Temp.Path() + "/server-cookies", NoCookies = Temp.Path() + "/no-cookies";
