@@ -119,12 +119,12 @@ TEST_P(ServerGone, ProgramSaysSoInOneLineAndExitsAtOnce) {
     ASSERT_TRUE(ShowsFigure(F));
   const std::string Display = Screen->DisplayName();
 
-  Screen->KillServer(Case.Signal);
   const auto Gone = std::chrono::steady_clock::now();
+  Screen->KillServer(Case.Signal);
   std::optional<int> Code = F.Process->WaitForExit(WaitLimit, 1ms);
   const auto Took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Gone);
-  ASSERT_TRUE(Code.has_value()) << "still running " << Took.count() << " ms after the server went";
-  std::cout << "exited " << Took.count() << " ms after the server went\n";
+  ASSERT_TRUE(Code.has_value()) << "still running " << Took.count() << " ms after the kill";
+  std::cout << "exited " << Took.count() << " ms after the kill\n";
   RecordProperty("ExitMilliseconds", std::to_string(Took.count()));
   // A second in the program's own terms; the sanitizers and a busy machine get more.
   EXPECT_LT(Took, 5s);
