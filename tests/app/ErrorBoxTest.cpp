@@ -7,6 +7,10 @@
 #include <algorithm>
 
 #include "ScreenTest.h"
+// After gtest: X's macros would spoil its names.
+#include <X11/Xft/Xft.h>
+
+#include "Graphics.h"
 
 namespace {
 
@@ -27,6 +31,62 @@ void PrintTo(TClose C, std::ostream* Out) { *Out << ToString(C); }
 
 bool Dark(std::uint32_t Rgb) { return (Rgb >> 16) < 0x60 && ((Rgb >> 8) & 0xFF) < 0x60 && (Rgb & 0xFF) < 0x60; }
 bool Red(std::uint32_t Rgb) { return (Rgb >> 16) > 0xA0 && ((Rgb >> 8) & 0xFF) < 0x40 && (Rgb & 0xFF) < 0x40; }
+
+// The part of Image that is not Background, cut to its bounding box.
+TImage Ink(const TImage& Image, std::uint32_t Background) {
+  int Left = Image.W, Right = -1, Top = Image.H, Bottom = -1;
+  for (int Y = 0; Y < Image.H; ++Y)
+    for (int X = 0; X < Image.W; ++X)
+      if (Image.At(X, Y) != Background) {
+        Left = std::min(Left, X), Right = std::max(Right, X);
+        Top = std::min(Top, Y), Bottom = std::max(Bottom, Y);
+      }
+  if (Right < 0) return {};
+  TImage Cut{Right - Left + 1, Bottom - Top + 1, {}};
+  for (int Y = Top; Y <= Bottom; ++Y)
+    for (int X = Left; X <= Right; ++X) Cut.Rgb.push_back(Image.At(X, Y));
+  return Cut;
+}
+
+// Text as a form's default font draws it (family "Sans", 11 pixels, black on
+// the button face), rendered through a connection of the test's own, which
+// takes the fonts with it when it closes.
+TImage RenderedText(const std::string& DisplayName, const std::string& Text) {
+  Display* Dpy = XOpenDisplay(DisplayName.c_str());
+  if (!Dpy) return {};
+  const int Screen = DefaultScreen(Dpy);
+  TImage Image;
+  if (XftFont* Font = XftFontOpen(Dpy, Screen, XFT_FAMILY, XftTypeString, "Sans", XFT_FAMILY, XftTypeString,
+                                  "sans-serif", XFT_PIXEL_SIZE, XftTypeDouble, 11.0, XFT_WEIGHT, XftTypeInteger,
+                                  XFT_WEIGHT_MEDIUM, XFT_SLANT, XftTypeInteger, XFT_SLANT_ROMAN, nullptr)) {
+    constexpr int W = 800, H = 40;
+    Pixmap P = XCreatePixmap(Dpy, DefaultRootWindow(Dpy), W, H, static_cast<unsigned>(DefaultDepth(Dpy, Screen)));
+    GC Gc = XCreateGC(Dpy, P, 0, nullptr);
+    XSetForeground(Dpy, Gc, ScreenRgb(clBtnFace));
+    XFillRectangle(Dpy, P, Gc, 0, 0, W, H);
+    XftDraw* Draw = XftDrawCreate(Dpy, P, DefaultVisual(Dpy, Screen), DefaultColormap(Dpy, Screen));
+    XftColor Black;
+    XRenderColor Value{0, 0, 0, 0xFFFF};
+    XftColorAllocValue(Dpy, DefaultVisual(Dpy, Screen), DefaultColormap(Dpy, Screen), &Value, &Black);
+    XftDrawStringUtf8(Draw, &Black, Font, 10, 30, reinterpret_cast<const FcChar8*>(Text.data()),
+                      static_cast<int>(Text.size()));
+    XImage* X = XGetImage(Dpy, P, 0, 0, W, H, AllPlanes, ZPixmap);
+    Image = {W, H, std::vector<std::uint32_t>(W * H)};
+    for (int Y = 0; Y < H; ++Y)
+      for (int Col = 0; Col < W; ++Col) Image.At(Col, Y) = static_cast<std::uint32_t>(XGetPixel(X, Col, Y) & 0xFFFFFF);
+    XDestroyImage(X);
+    XftColorFree(Dpy, DefaultVisual(Dpy, Screen), DefaultColormap(Dpy, Screen), &Black);
+    XftDrawDestroy(Draw);
+    XFreeGC(Dpy, Gc);
+    XFreePixmap(Dpy, P);
+    XftFontClose(Dpy, Font);
+  }
+  XCloseDisplay(Dpy);
+  // Nothing else in the test uses fontconfig: free what it read, or the leak
+  // checker counts it.
+  FcFini();
+  return Image.W ? Ink(Image, ScreenRgb(clBtnFace)) : Image;
+}
 
 class ErrorBoxFixture : public TScreenFixture {
 protected:
@@ -164,6 +224,25 @@ TEST_P(ErrorBoxModal, KeysReachTheBoxWhileTheFormHasTheFocus) {
   ASSERT_TRUE(WaitUntil([&] { return BoxGone(); })) << "the box is still up";
   PressButton(F);
   EXPECT_TRUE(ShowsFigure(F));
+}
+
+TEST_P(ErrorBoxModal, ShowsTheHandlersOwnMessage) {
+  TFormOnScreen F = OpenFailOnce();
+  PressButton(F);
+  TRect Ok;
+  Window Box = WaitForBox(Ok);
+  ASSERT_NE(Box, 0u) << "no error box; the program said: " << F.Process->Stderr();
+  const TImage Expected = RenderedText(Screen->DisplayName(), "Error creating window device context");
+  ASSERT_GT(Expected.W, 0) << "no font for the text";
+  // The text lies right of the sign and above the button.
+  const TRect R = Screen->ClientRect(Box);
+  TImage Text;
+  EXPECT_TRUE(WaitUntil([&] {
+    Text = Ink(Screen->Capture({R.X + 48, R.Y, R.W - 48, Ok.Y}), ScreenRgb(clBtnFace));
+    return Differences(Text, Expected).empty();
+  })) << Differences(Text, Expected);
+  ClickOk(Box, Ok);
+  ASSERT_TRUE(WaitUntil([&] { return BoxGone(); })) << "the box is still up";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screen, ErrorBoxModal, testing::Values(TWindowManager::Bare, TWindowManager::Openbox),
