@@ -200,7 +200,16 @@ TEST_P(Framed, ClientAreaFollowsTheFrameAndTheFigureStaysInIt) {
   // The figure in client coordinates, whole where the client area holds it,
   // and not one pixel of it anywhere else on the screen.
   const TRect Whole{0, 0, Screen->Width(), Screen->Height()};
-  const TImage Before = Screen->Capture(Whole);
+  // Once the window manager has drawn its frame as it now stands.
+  TImage Before = Screen->Capture(Whole);
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        TImage Again = Screen->Capture(Whole);
+        std::swap(Again, Before);
+        return Differences(Again, Before).empty();
+      },
+      WaitLimit, 100ms))
+      << "the screen never settles";
   PressButton(F);
   EXPECT_TRUE(ShowsFigure(F));
   EXPECT_EQ(Differences(Screen->Capture(Whole), Before, Expected), "") << "outside the client area";
@@ -229,6 +238,12 @@ TEST_P(ResizeStorm, LosesNoExposeAndEndsWithTheFigureClippedToItsLastSize) {
   // Sizes all over the place, down to ones that cut the button, with a press
   // every few changes; before a press the button is whole again. The last
   // change, a press, cuts the figure on two sides.
+  auto SizeBecomes = [&](int W, int H) {
+    return WaitUntil([&] {
+      const TRect R = ClientArea(F);
+      return R.W == W && R.H == H;
+    });
+  };
   constexpr int LastW = 500, LastH = 180;
   for (int Change = 0; Change < 200; ++Change) {
     int W = 20 + (Change * 137) % 780, H = 20 + (Change * 89) % 560;
@@ -238,15 +253,13 @@ TEST_P(ResizeStorm, LosesNoExposeAndEndsWithTheFigureClippedToItsLastSize) {
     else if (Press)
       W = std::max(W, 120), H = std::max(H, 60);
     Screen->Resize(F.Client, W, H);
-    if (Press) PressButton(F);
+    // A window manager resizes in its own time; a user presses what is there.
+    if (Press) {
+      ASSERT_TRUE(SizeBecomes(W, H)) << "change " << Change << " to " << W << "x" << H << " left it at "
+                                     << ToString(ClientArea(F));
+      PressButton(F);
+    }
   }
-  auto SizeBecomes = [&](int W, int H) {
-    return WaitUntil([&] {
-      const TRect R = ClientArea(F);
-      return R.W == W && R.H == H;
-    });
-  };
-  ASSERT_TRUE(SizeBecomes(LastW, LastH)) << "resized to " << ToString(ClientArea(F));
   EXPECT_TRUE(ClientBecomes(F, ExpectedClient(LastW, LastH, true)));
   std::string Diff;
   EXPECT_TRUE(WaitUntil([&] { return (Diff = Differences(ButtonImage(), ButtonLook)).empty(); }))
