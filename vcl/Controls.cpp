@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "XConnection.h"
+#include "WindowSystem.h"
 
 TControl::TControl(TComponent* AOwner, std::string AClassName) : TComponent(AOwner, std::move(AClassName)) {
   DefineProperty("Left", [this](const TValue& V) { Left = V.AsInteger(); });
@@ -27,7 +27,7 @@ void TControl::SetParent(TControl* AParent) {
   FParent = AParent;
   if (FParent) {
     FParent->Children.push_back(this);
-    if (FParent->FHandle) CreateHandle();
+    if (FParent->FDriver) CreateHandle();
   }
 }
 
@@ -37,25 +37,21 @@ const TFont& TControl::Font() const {
 }
 
 void TControl::CreateHandle() {
-  if (FHandle) return;
-  if (FParent && !FParent->FHandle) return;  // made along with its parent's
-  FHandle = CreateWindow(FParent ? FParent->FHandle : 0);
-  Server().Register(FHandle, this);
+  if (FDriver) return;
+  if (FParent && !FParent->FDriver) return;  // made along with its parent's
+  FDriver = CreateDriver();
   for (TControl* Child : Children) Child->CreateHandle();
 }
 
 void TControl::DestroyHandle() {
-  if (!FHandle) return;
+  if (!FDriver) return;
   for (TControl* Child : Children) Child->DestroyHandle();
-  if (ServerIsOpen()) {
-    Server().Unregister(FHandle);
-    XDestroyWindow(Server().Dpy, FHandle);
-  }
-  FHandle = 0;
+  FDriver.reset();
 }
 
 void TControl::HandleDestroyed() {
   for (TControl* Child : Children) Child->HandleDestroyed();
-  if (FHandle && ServerIsOpen()) Server().Unregister(FHandle);
-  FHandle = 0;
+  if (!FDriver) return;
+  FDriver->WindowGone();
+  FDriver.reset();
 }

@@ -1,13 +1,14 @@
 #pragma once
 // Controls: components with a place on the screen and, once shown, a window.
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Classes.h"
 #include "Graphics.h"
 
-union _XEvent;
+class TWindowDriver;
 
 enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 
@@ -34,20 +35,20 @@ public:
   // A control without a font of its own draws with its parent's.
   virtual const TFont& Font() const;
 
-  // The control's window: 0 until created.
-  unsigned long Handle() const { return FHandle; }
+  // The control's window in the window system: null until created.
+  TWindowDriver* Driver() const { return FDriver.get(); }
+  bool HandleAllocated() const { return FDriver != nullptr; }
+  // Creates the window, and its children's; a child waits for its parent's.
   void CreateHandle();
   void DestroyHandle();
-  // Another client destroyed the window: forget it, and its children's.
+  // The window system destroyed the window: forget it, and its children's.
   void HandleDestroyed();
 
 protected:
-  friend class TApplication;
-  virtual unsigned long CreateWindow(unsigned long ParentWindow) = 0;
-  virtual void HandleEvent(const _XEvent& Event) = 0;
+  virtual std::unique_ptr<TWindowDriver> CreateDriver() = 0;
 
 private:
   TControl* FParent = nullptr;
   std::vector<TControl*> Children;
-  unsigned long FHandle = 0;
+  std::unique_ptr<TWindowDriver> FDriver;
 };

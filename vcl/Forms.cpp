@@ -1,23 +1,14 @@
 #include "Forms.h"
 
-#include <X11/Xatom.h>
-#include <X11/keysym.h>
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <chrono>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "Description.h"
-#include "Dialogs.h"
-#include "Icon.h"
 #include "Reader.h"
 #include "Resources.h"
 #include "StdCtrls.h"
-#include "XConnection.h"
+#include "WindowSystem.h"
 
 TApplication Application;
 
@@ -61,106 +52,20 @@ int CharsetValue(const TValue& V) {
   throw EReadError("unknown character set " + V.Text);
 }
 
-// The window manager's frame around a window, once it has said.
-bool ReadFrameExtents(Window W, long Extents[4]) {
-  TXConnection& S = Server();
-  Atom Type;
-  int Format;
-  unsigned long Count, After;
-  unsigned char* Data = nullptr;
-  bool Ok = XGetWindowProperty(S.Dpy, W, S.A._NET_FRAME_EXTENTS, 0, 4, False, XA_CARDINAL, &Type, &Format, &Count,
-                               &After, &Data) == Success &&
-            Data && Format == 32 && Count == 4;
-  if (Ok) std::memcpy(Extents, Data, 4 * sizeof(long));
-  if (Data) XFree(Data);
-  return Ok;
-}
-
-// Waits a little for the window manager's answer to a frame-extents request.
-bool WaitForFrameExtents(Window W, long Extents[4]) {
-  TXConnection& S = Server();
-  using Clock = std::chrono::steady_clock;
-  const auto Deadline = Clock::now() + std::chrono::milliseconds(500);
-  XEvent E;
-  for (;;) {
-    while (XCheckTypedWindowEvent(S.Dpy, W, PropertyNotify, &E))
-      if (E.xproperty.atom == S.A._NET_FRAME_EXTENTS) return ReadFrameExtents(W, Extents);
-    auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - Clock::now()).count();
-    if (Left <= 0) return ReadFrameExtents(W, Extents);
-    pollfd Fd{ConnectionNumber(S.Dpy), POLLIN, 0};
-    if (poll(&Fd, 1, static_cast<int>(Left)) < 0 && errno != EINTR) return false;
-    XEventsQueued(S.Dpy, QueuedAfterReading);
-  }
-}
-
-// Where the window manager is to put the window: Left and Top place the
-// frame's corner, not the client area's.
-void SetPlacementHints(Window W, int Left, int Top, int ClientWidth, int ClientHeight) {
-  XSizeHints Size{};
-  Size.flags = USPosition | USSize | PWinGravity;
-  Size.x = Left;
-  Size.y = Top;
-  Size.width = ClientWidth;
-  Size.height = ClientHeight;
-  Size.win_gravity = NorthWestGravity;
-  XSetWMNormalHints(Server().Dpy, W, &Size);
-}
-
-bool IsInput(const XEvent& E) {
-  switch (E.type) {
-    case KeyPress: case KeyRelease: case ButtonPress: case ButtonRelease:
-    case MotionNotify: case EnterNotify: case LeaveNotify:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// A held key repeats as a release and a press with the same time stamp.
-bool IsAutoRepeat(const XKeyEvent& Release) {
-  Display* Dpy = Release.display;
-  if (!XEventsQueued(Dpy, QueuedAfterReading)) return false;
-  XEvent Next;
-  XPeekEvent(Dpy, &Next);
-  return Next.type == KeyPress && Next.xkey.keycode == Release.keycode && Next.xkey.time == Release.time;
-}
-
-TForm* FormOf(TControl* C) {
-  while (C->Parent()) C = C->Parent();
-  return dynamic_cast<TForm*>(C);
-}
-
-std::string ExecutablePath() {
-  char Path[4096];
-  ssize_t N = readlink("/proc/self/exe", Path, sizeof Path - 1);
-  if (N > 0) return std::string(Path, static_cast<std::size_t>(N));
-  return program_invocation_name ? program_invocation_name : "";
-}
-
 }  // namespace
 
 // ---- the canvas -------------------------------------------------------------
 
 void TFormCanvas::SetPixel(int X, int Y, TColor Color) {
-  if (!Form.Handle()) throw EOutOfResources("Error creating window device context");
-  if (X < 0 || Y < 0 || X >= Form.FClientWidth || Y >= Form.FClientHeight) return;
-  TXConnection& S = Server();
-  XSetForeground(S.Dpy, S.Gc, S.Pixel(Color));
-  XDrawPoint(S.Dpy, Form.Handle(), S.Gc, X, Y);
+  TFormDriver* Driver = Form.FormDriver();
+  if (!Driver) throw EOutOfResources("Error creating window device context");
+  Driver->SetPixel(X, Y, Color);
 }
 
 TColor TFormCanvas::GetPixel(int X, int Y) {
-  if (!Form.Handle()) throw EOutOfResources("Error creating window device context");
-  if (X < 0 || Y < 0 || X >= Form.FClientWidth || Y >= Form.FClientHeight) return clBlack;
-  TXConnection& S = Server();
-  XImage* Image = XGetImage(S.Dpy, Form.Handle(), X, Y, 1, 1, AllPlanes, ZPixmap);
-  if (!Image) return clBlack;
-  unsigned long P = XGetPixel(Image, 0, 0);
-  XDestroyImage(Image);
-  XColor C{};
-  C.pixel = P;
-  XQueryColor(S.Dpy, S.Cmap, &C);
-  return static_cast<TColor>((C.red >> 8) | ((C.green >> 8) << 8) | ((C.blue >> 8) << 16));
+  TFormDriver* Driver = Form.FormDriver();
+  if (!Driver) throw EOutOfResources("Error creating window device context");
+  return Driver->GetPixel(X, Y);
 }
 
 // ---- the form ---------------------------------------------------------------
@@ -186,6 +91,14 @@ TForm::~TForm() {
   DestroyHandle();
 }
 
+TFormDriver* TForm::FormDriver() const { return static_cast<TFormDriver*>(Driver()); }
+
+std::unique_ptr<TWindowDriver> TForm::CreateDriver() { return WindowSystem::CreateFormWindow(*this); }
+
+int TForm::ClientWidth() const { return FormDriver() ? FormDriver()->ClientWidth() : Width; }
+
+int TForm::ClientHeight() const { return FormDriver() ? FormDriver()->ClientHeight() : Height; }
+
 void TForm::ReadDescription() {
   std::string Resource = ClassName();
   for (char& C : Resource) C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
@@ -199,11 +112,10 @@ void TForm::ReadDescription() {
 }
 
 void TForm::ScaleToScreen() {
-  int ScreenPpi = Server().PixelsPerInch();
+  int ScreenPpi = WindowSystem::ScreenPixelsPerInch();
   if (ScreenPpi == PixelsPerInch) return;
   FormFont.Height = ScaleFontHeight(FormFont.Height, ScreenPpi, PixelsPerInch);
-  XftFont* F = Server().Font(FormFont);
-  int NewTextHeight = F->ascent + F->descent;
+  int NewTextHeight = WindowSystem::TextHeight(FormFont);
   if (NewTextHeight != TextHeight) {
     for (TControl* C : Controls()) {
       C->Left = ScaleByTextHeight(C->Left, NewTextHeight, TextHeight);
@@ -216,114 +128,18 @@ void TForm::ScaleToScreen() {
   PixelsPerInch = ScreenPpi;
 }
 
-unsigned long TForm::CreateWindow(unsigned long) {
-  TXConnection& S = Server();
-  XSetWindowAttributes A{};
-  A.background_pixel = S.Pixel(Color);
-  // Keep the contents on resize and let nothing else keep them: what the
-  // server asks us to repaint is painted afresh, and the figure is gone there.
-  A.bit_gravity = NorthWestGravity;
-  A.backing_store = NotUseful;
-  A.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | FocusChangeMask |
-                 PropertyChangeMask;
-  Window W = XCreateWindow(S.Dpy, S.Root, Left, Top, static_cast<unsigned>(std::max(Width, 1)),
-                           static_cast<unsigned>(std::max(Height, 1)), 0, CopyFromParent, InputOutput, CopyFromParent,
-                           CWBackPixel | CWBitGravity | CWBackingStore | CWEventMask, &A);
-  FClientWidth = Width;
-  FClientHeight = Height;
-
-  XStoreName(S.Dpy, W, Caption.c_str());
-  S.SetUtf8Property(W, S.A._NET_WM_NAME, Caption);
-  XSetIconName(S.Dpy, W, Application.Title.c_str());
-  S.SetUtf8Property(W, S.A._NET_WM_ICON_NAME, Application.Title);
-  XClassHint Class{const_cast<char*>(Application.Title.c_str()), const_cast<char*>(Application.Title.c_str())};
-  XSetClassHint(S.Dpy, W, &Class);
-  XSetWMProtocols(S.Dpy, W, &S.A.WM_DELETE_WINDOW, 1);
-
-  SetPlacementHints(W, Left, Top, Width, Height);
-
-  long Pid = getpid();
-  XChangeProperty(S.Dpy, W, S.A._NET_WM_PID, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&Pid),
-                  1);
-  std::string_view IconText;
-  if (FindResource("MAINICON", IconText)) {
-    std::vector<unsigned long> Data = IconProperty(ParseIcon(IconText));
-    XChangeProperty(S.Dpy, W, S.A._NET_WM_ICON, XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(Data.data()), static_cast<int>(Data.size()));
-  }
-
-  // Ask for the frame now; the answer is read when the window is shown, so the
-  // window manager works while we go on.
-  if (S.WindowManagerSupports(S.A._NET_REQUEST_FRAME_EXTENTS)) {
-    XEvent Request{};
-    Request.xclient.type = ClientMessage;
-    Request.xclient.window = W;
-    Request.xclient.message_type = S.A._NET_REQUEST_FRAME_EXTENTS;
-    Request.xclient.format = 32;
-    XSendEvent(S.Dpy, S.Root, False, SubstructureRedirectMask | SubstructureNotifyMask, &Request);
-    FrameExtentsAsked = true;
-  }
-  return W;
-}
-
-void TForm::Map(TShowCommand Command) {
+void TForm::Show(TShowCommand Command) {
   CreateHandle();
-  TXConnection& S = Server();
-  Window W = Handle();
-  if (FrameExtentsAsked) {
-    FrameExtentsAsked = false;
-    long Extents[4];
-    // A window manager that has not answered yet will when it frames the window.
-    if (WaitForFrameExtents(W, Extents))
-      FitFrame(Extents);
-    else
-      FrameFitPending = true;
-  }
-  XWMHints Hints{};
-  Hints.flags = InputHint | StateHint;
-  Hints.input = True;
-  Hints.initial_state = Command == TShowCommand::MinimizedNoActivate ? IconicState : NormalState;
-  XSetWMHints(S.Dpy, W, &Hints);
-  if (Command == TShowCommand::MinimizedNoActivate) {
-    long Never = 0;  // a user time of zero asks not to be activated
-    XChangeProperty(S.Dpy, W, S.A._NET_WM_USER_TIME, XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(&Never), 1);
-  }
-  if (Command == TShowCommand::Maximized) {
-    Atom States[] = {S.A._NET_WM_STATE_MAXIMIZED_VERT, S.A._NET_WM_STATE_MAXIMIZED_HORZ};
-    XChangeProperty(S.Dpy, W, S.A._NET_WM_STATE, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(States),
-                    2);
-  }
-  XMapWindow(S.Dpy, W);
-  XFlush(S.Dpy);
-  // Open the font while the server maps the window, not after it says so.
-  S.Font(FormFont);
+  FormDriver()->Show(Command);
 }
-
-void TForm::FitFrame(const long Extents[4]) {
-  const int FrameWidth = static_cast<int>(Extents[0] + Extents[1]);
-  const int FrameHeight = static_cast<int>(Extents[2] + Extents[3]);
-  if (SizeIsClientSize) {
-    Width = FClientWidth + FrameWidth;
-    Height = FClientHeight + FrameHeight;
-    return;
-  }
-  TXConnection& S = Server();
-  FClientWidth = std::max(1, Width - FrameWidth);
-  FClientHeight = std::max(1, Height - FrameHeight);
-  XResizeWindow(S.Dpy, Handle(), static_cast<unsigned>(FClientWidth), static_cast<unsigned>(FClientHeight));
-  SetPlacementHints(Handle(), Left, Top, FClientWidth, FClientHeight);
-}
-
-void TForm::Show() { Map(TShowCommand::Normal); }
 
 void TForm::Close() {
-  if (Application.Modal == this)
+  if (Application.ModalForm() == this)
     ModalResult = 2;
   else if (Application.MainForm() == this)
     Application.Terminate();
-  else if (Handle())
-    XUnmapWindow(Server().Dpy, Handle());
+  else if (FormDriver())
+    FormDriver()->Hide();
 }
 
 int TForm::ShowModal() {
@@ -332,14 +148,20 @@ int TForm::ShowModal() {
   ModalResult = 0;
   try {
     Show();
-    while (!ModalResult && !Application.Terminated) Application.HandleMessage();
+    while (!ModalResult && !Application.IsTerminated()) Application.HandleMessage();
   } catch (...) {
     Application.Modal = Outer;
     throw;
   }
   Application.Modal = Outer;
-  if (Handle()) XUnmapWindow(Server().Dpy, Handle());
+  if (FormDriver()) FormDriver()->Hide();
   return ModalResult;
+}
+
+void TForm::WindowDestroyed() {
+  HandleDestroyed();
+  if (Application.MainForm() == this) Application.Terminate();
+  if (Application.ModalForm() == this) ModalResult = 2;
 }
 
 TButton* TForm::FocusedButton() const {
@@ -349,61 +171,10 @@ TButton* TForm::FocusedButton() const {
   return Best;
 }
 
-void TForm::HandleEvent(const XEvent& E) {
-  TXConnection& S = Server();
-  switch (E.type) {
-    case Expose:
-      if (E.xexpose.count == 0) Paint();
-      break;
-    case PropertyNotify:
-      if (FrameFitPending && E.xproperty.atom == S.A._NET_FRAME_EXTENTS) {
-        FrameFitPending = false;
-        long Extents[4];
-        if (ReadFrameExtents(Handle(), Extents)) FitFrame(Extents);
-      }
-      break;
-    case ConfigureNotify:
-      FClientWidth = E.xconfigure.width;
-      FClientHeight = E.xconfigure.height;
-      break;
-    case DestroyNotify:
-      // Only another client destroys a window we still hold; the form is gone then.
-      if (E.xdestroywindow.window != Handle()) break;
-      HandleDestroyed();
-      if (Application.MainForm() == this) Application.Terminate();
-      if (Application.Modal == this) ModalResult = 2;
-      break;
-    case ClientMessage:
-      if (E.xclient.message_type == S.A.WM_PROTOCOLS &&
-          static_cast<Atom>(E.xclient.data.l[0]) == S.A.WM_DELETE_WINDOW)
-        Close();
-      break;
-    case FocusIn:
-    case FocusOut:
-      if (E.xfocus.detail != NotifyInferior)
-        if (TButton* B = FocusedButton()) B->SetFocused(E.type == FocusIn);
-      break;
-    case KeyPress:
-    case KeyRelease: {
-      TButton* B = FocusedButton();
-      if (!B) break;
-      KeySym Key = XLookupKeysym(const_cast<XKeyEvent*>(&E.xkey), 0);
-      if (E.type == KeyRelease && IsAutoRepeat(E.xkey)) break;  // the key is still held
-      if (Key == XK_space && E.type == KeyPress) {
-        B->KeyHeld = true;
-        B->SetDown(true);
-      } else if (Key == XK_space && B->KeyHeld) {
-        B->KeyHeld = false;
-        B->SetDown(false);
-        B->Click();
-      } else if ((Key == XK_Return || Key == XK_KP_Enter) && E.type == KeyPress) {
-        B->Click();
-      }
-      break;
-    }
-    default:
-      break;
-  }
+TButton* TForm::CancelButton() const {
+  for (TControl* C : Controls())
+    if (auto* B = dynamic_cast<TButton*>(C); B && B->Cancel) return B;
+  return nullptr;
 }
 
 // ---- the application ----------------------------------------------------------
@@ -412,12 +183,12 @@ TApplication::TApplication() : TComponent(nullptr, "TApplication") {}
 
 TApplication::~TApplication() {
   while (!Components().empty()) delete Components().back();
-  CloseServer();
+  WindowSystem::Close();
 }
 
 void TApplication::Initialize() {
-  Title = TitleFromFileName(ExecutablePath());
-  OpenServer();
+  Title = TitleFromFileName(WindowSystem::ExecutablePath());
+  WindowSystem::Open(Title);
 }
 
 void TApplication::AddForm(TForm& Form) {
@@ -426,38 +197,16 @@ void TApplication::AddForm(TForm& Form) {
   FMainForm = &Form;
   Form.ScaleToScreen();
   Form.CreateHandle();
-  Server().Check("creating the window of " + Form.Name);
+  WindowSystem::Check("creating the window of " + Form.Name);
 }
 
 void TApplication::Run() {
   if (!FMainForm) return;
-  FMainForm->Map(ShowCommand);
+  FMainForm->Show(ShowCommand);
   while (!Terminated) HandleMessage();
 }
 
-void TApplication::HandleMessage() {
-  XEvent E;
-  XNextEvent(Server().Dpy, &E);
-  Dispatch(E);
-}
-
-void TApplication::Dispatch(XEvent& E) {
-  TControl* Target = Server().Find(E.xany.window);
-  if (!Target) return;
-  // While a modal form is up, the others see no input; keys go to the modal
-  // form even when the window manager has focused another.
-  if (Modal && IsInput(E) && FormOf(Target) != Modal) {
-    if (E.type != KeyPress && E.type != KeyRelease) return;
-    Target = Modal;
-  }
-  try {
-    Target->HandleEvent(E);
-  } catch (const std::exception& Error) {
-    HandleException(Target, Error);
-  } catch (...) {
-    HandleException(Target, Exception("an unknown error"));
-  }
-}
+void TApplication::HandleMessage() { WindowSystem::HandleMessage(); }
 
 void TApplication::HandleException(TObject* Sender, const std::exception& E) {
   if (OnException)
@@ -467,17 +216,17 @@ void TApplication::HandleException(TObject* Sender, const std::exception& E) {
 }
 
 void TApplication::ShowException(const std::exception& E) {
-  if (!ServerIsOpen()) {
+  if (!WindowSystem::IsOpen()) {
     std::fprintf(stderr, "%s: %s\n", Title.c_str(), E.what());
     return;
   }
-  ShowErrorBox(Title, E.what());
+  WindowSystem::ShowErrorBox(Title, E.what());
 }
 
 // ---- rules ------------------------------------------------------------------
 
 std::string TitleFromFileName(const std::string& Path) {
-  std::string Name = Path.substr(Path.find_last_of('/') + 1);
+  std::string Name = Path.substr(Path.find_last_of("/\\") + 1);
   Name = Name.substr(0, Name.find('.'));
   for (std::size_t I = 1; I < Name.size(); ++I)
     Name[I] = static_cast<char>(std::tolower(static_cast<unsigned char>(Name[I])));

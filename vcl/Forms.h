@@ -3,7 +3,6 @@
 
 #include <exception>
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "Controls.h"
@@ -11,6 +10,7 @@
 
 class TForm;
 class TButton;
+class TFormDriver;
 
 // Only two launcher requests change the first appearance of the main form.
 enum class TShowCommand { Normal, Maximized, MinimizedNoActivate };
@@ -40,14 +40,17 @@ public:
   int PixelsPerInch = 96;
   int TextHeight = 13;
   bool OldCreateOrder = false;
+  // Width and Height give the client area, and the frame is added to them: for
+  // a box sized by its contents. A stored form gives its outer size.
+  bool SizeIsClientSize = false;
 
   TCanvas& Canvas;
 
   // The drawable area, as the window system last reported it.
-  int ClientWidth() const { return FClientWidth; }
-  int ClientHeight() const { return FClientHeight; }
+  int ClientWidth() const;
+  int ClientHeight() const;
 
-  void Show();
+  void Show(TShowCommand Command = TShowCommand::Normal);
   void Close();
   // Shows the form and runs events until ModalResult is set; returns it.
   int ShowModal();
@@ -55,28 +58,26 @@ public:
 
   // Reads the stored description named for the class (TForm1 reads TFORM1).
   void ReadDescription();
+  // Fits the font and the controls to the screen's density.
+  void ScaleToScreen();
 
-protected:
-  unsigned long CreateWindow(unsigned long ParentWindow) override;
-  void HandleEvent(const _XEvent& Event) override;
+  // The button that keys press: the one first in tab order.
+  TButton* FocusedButton() const;
+  // The button that Escape presses, if any.
+  TButton* CancelButton() const;
+
   // A form that draws its own face does it here, after the background is painted.
   virtual void Paint() {}
-  // Width and Height give the client area, and the frame is added to them: for
-  // a box sized by its contents. A stored form gives its outer size.
-  bool SizeIsClientSize = false;
+  // The window system destroyed the form's window: the form is closed for good.
+  void WindowDestroyed();
+
+  TFormDriver* FormDriver() const;
+
+protected:
+  std::unique_ptr<TWindowDriver> CreateDriver() override;
 
 private:
-  friend class TApplication;
-  friend class TFormCanvas;
-  TButton* FocusedButton() const;
-  void ScaleToScreen();
-  void Map(TShowCommand Command);
-  // The window manager's frame (left, right, top, bottom) is known: fit to it.
-  void FitFrame(const long Extents[4]);
   TFormCanvas FCanvas;
-  int FClientWidth = 0, FClientHeight = 0;
-  bool FrameExtentsAsked = false;
-  bool FrameFitPending = false;
 };
 
 class TApplication : public TComponent {
@@ -105,8 +106,11 @@ public:
   // Shows the main form and dispatches events until it is closed.
   void Run();
   void Terminate() { Terminated = true; }
+  bool IsTerminated() const { return Terminated; }
 
   TForm* MainForm() const { return FMainForm; }
+  // The form shown modally just now, which alone takes input; null when none.
+  TForm* ModalForm() const { return Modal; }
   std::string Title;
   TShowCommand ShowCommand = TShowCommand::Normal;
 
@@ -122,7 +126,6 @@ public:
 private:
   friend class TForm;
   void AddForm(TForm& Form);
-  void Dispatch(_XEvent& Event);
   TForm* FMainForm = nullptr;
   TForm* Modal = nullptr;
   bool Terminated = false;

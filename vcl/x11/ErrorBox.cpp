@@ -1,14 +1,16 @@
-#include "Dialogs.h"
+// The application's error box on X: a form of our own with a stop sign, the
+// message and an OK button that Enter, Space and Escape also press.
 
 #include <X11/Xatom.h>
-#include <X11/keysym.h>
+#include <X11/Xutil.h>
 
 #include <sstream>
 #include <vector>
 
-#include "Forms.h"
+#include "Connection.h"
+#include "Font.h"
+#include "FormWindow.h"
 #include "StdCtrls.h"
-#include "XConnection.h"
 
 namespace {
 
@@ -16,6 +18,11 @@ constexpr int Margin = 12;
 constexpr int IconSize = 32;
 constexpr int Gap = 12;
 constexpr TColor StopRed = 0x0000C0;
+
+Window WindowOf(const TForm& Form) {
+  auto* Driver = static_cast<TXFormWindow*>(Form.FormDriver());
+  return Driver ? Driver->Handle() : 0;
+}
 
 class TErrorBox : public TForm {
 public:
@@ -26,23 +33,18 @@ public:
     for (std::string Line; std::getline(In, Line);) Lines.push_back(Line);
     if (Lines.empty()) Lines.emplace_back();
 
-    TXConnection& S = Server();
-    XftFont* F = S.Font(Font());
-    LineHeight = F->ascent + F->descent;
+    TXFont& F = Server().Font(Font());
+    LineHeight = F.Ascent() + F.Descent();
     int TextWidth = 0;
-    for (const std::string& Line : Lines) {
-      XGlyphInfo Extents;
-      XftTextExtentsUtf8(S.Dpy, F, reinterpret_cast<const FcChar8*>(Line.data()), static_cast<int>(Line.size()),
-                         &Extents);
-      TextWidth = std::max(TextWidth, static_cast<int>(Extents.xOff));
-    }
+    for (const std::string& Line : Lines) TextWidth = std::max(TextWidth, F.TextWidth(Line));
     int TextBlock = std::max(IconSize, LineHeight * static_cast<int>(Lines.size()));
     Width = std::max(Margin + IconSize + Gap + TextWidth + Margin, 200);
     Height = Margin + TextBlock + Gap + 25 + Margin;
 
-    OK = new TButton(this);
+    auto* OK = new TButton(this);
     OK->Caption = "OK";
     OK->TabOrder = 0;
+    OK->Cancel = true;
     OK->Left = (Width - OK->Width) / 2;
     OK->Top = Height - Margin - OK->Height;
     OK->OnClick = [this](TObject*) { ModalResult = 1; };
@@ -50,17 +52,9 @@ public:
     PlaceOverMainForm();
   }
 
-protected:
-  void HandleEvent(const XEvent& E) override {
-    if (E.type == KeyPress && XLookupKeysym(const_cast<XKeyEvent*>(&E.xkey), 0) == XK_Escape)
-      OK->Click();
-    else
-      TForm::HandleEvent(E);
-  }
-
   void Paint() override {
     TXConnection& S = Server();
-    Window W = Handle();
+    Window W = WindowOf(*this);
     // The stop sign: a red disc with a white cross.
     XSetForeground(S.Dpy, S.Gc, S.Pixel(StopRed));
     XFillArc(S.Dpy, W, S.Gc, Margin, Margin, IconSize, IconSize, 0, 360 * 64);
@@ -71,13 +65,12 @@ protected:
     XDrawLine(S.Dpy, W, S.Gc, Margin + IconSize - In, Margin + In, Margin + In, Margin + IconSize - In);
     XSetLineAttributes(S.Dpy, S.Gc, 0, LineSolid, CapButt, JoinMiter);
 
-    XftFont* F = S.Font(Font());
+    TXFont& F = S.Font(Font());
     XftDraw* Draw = XftDrawCreate(S.Dpy, W, S.Vis, S.Cmap);
     int TextTop = Margin + std::max(0, (IconSize - LineHeight * static_cast<int>(Lines.size())) / 2);
     for (std::size_t I = 0; I < Lines.size(); ++I)
-      XftDrawStringUtf8(Draw, &S.TextColor(Font().Color), F, Margin + IconSize + Gap,
-                        TextTop + static_cast<int>(I) * LineHeight + F->ascent,
-                        reinterpret_cast<const FcChar8*>(Lines[I].data()), static_cast<int>(Lines[I].size()));
+      F.Draw(Draw, S.TextColor(Font().Color), Margin + IconSize + Gap,
+             TextTop + static_cast<int>(I) * LineHeight + F.Ascent(), Lines[I]);
     XftDrawDestroy(Draw);
   }
 
@@ -87,10 +80,10 @@ private:
     TXConnection& S = Server();
     int CentreX = DisplayWidth(S.Dpy, S.Screen) / 2, CentreY = DisplayHeight(S.Dpy, S.Screen) / 2;
     TForm* Main = Application.MainForm();
-    if (Main && Main->Handle()) {
+    if (Window MainWindow = Main ? WindowOf(*Main) : 0) {
       Window Child;
       int X, Y;
-      XTranslateCoordinates(S.Dpy, Main->Handle(), S.Root, 0, 0, &X, &Y, &Child);
+      XTranslateCoordinates(S.Dpy, MainWindow, S.Root, 0, 0, &X, &Y, &Child);
       CentreX = X + Main->ClientWidth() / 2;
       CentreY = Y + Main->ClientHeight() / 2;
     }
@@ -98,19 +91,18 @@ private:
     Top = CentreY - Height / 2;
   }
 
-  TButton* OK;
   std::vector<std::string> Lines;
   int LineHeight = 13;
 };
 
 }  // namespace
 
-void ShowErrorBox(const std::string& Title, const std::string& Message) {
+void WindowSystem::ShowErrorBox(const std::string& Title, const std::string& Message) {
   TErrorBox Box(Title, Message);
   Box.CreateHandle();
   TXConnection& S = Server();
-  Window W = Box.Handle();
-  if (TForm* Main = Application.MainForm(); Main && Main->Handle()) XSetTransientForHint(S.Dpy, W, Main->Handle());
+  Window W = WindowOf(Box);
+  if (TForm* Main = Application.MainForm(); Main && WindowOf(*Main)) XSetTransientForHint(S.Dpy, W, WindowOf(*Main));
   XChangeProperty(S.Dpy, W, S.A._NET_WM_WINDOW_TYPE, XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&S.A._NET_WM_WINDOW_TYPE_DIALOG), 1);
   // A box of fixed size.

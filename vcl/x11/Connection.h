@@ -8,16 +8,21 @@
 #include <X11/Xutil.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
 #include "Controls.h"
 #include "Graphics.h"
 
+class TXFont;
+class TXWindow;
+
 class TXConnection {
 public:
-  // Throws Exception when the display cannot be opened.
-  TXConnection();
+  // Throws Exception when the display cannot be opened. Title heads the line
+  // printed should the connection be lost.
+  explicit TXConnection(const std::string& Title);
   ~TXConnection();
   TXConnection(const TXConnection&) = delete;
   TXConnection& operator=(const TXConnection&) = delete;
@@ -39,16 +44,21 @@ public:
 
   unsigned long Pixel(TColor Color);
   const XftColor& TextColor(TColor Color);
-  // The font as asked; fontconfig substitutes a missing family.
-  XftFont* Font(const TFont& F);
+  // The font as asked, opened once; fontconfig substitutes a missing family.
+  TXFont& Font(const TFont& F);
   int PixelsPerInch();
   // Whether a window manager that speaks the extended hints supports Feature.
   bool WindowManagerSupports(Atom Feature);
 
-  // Which control a window belongs to.
-  void Register(Window W, TControl* Control) { Controls[W] = Control; }
-  void Unregister(Window W) { Controls.erase(W); }
-  TControl* Find(Window W) const;
+  // Which of our windows an event is for.
+  void Register(Window W, TXWindow* Target) { Windows[W] = Target; }
+  void Unregister(Window W) { Windows.erase(W); }
+  TXWindow* Find(Window W) const;
+
+  // The program's name, for the line said when the connection is lost.
+  std::string Title;
+  // The first protocol error since the last check; errors are never fatal.
+  std::string PendingError;
 
   // Waits for the server to catch up and throws Exception with the server's own
   // message if a request failed since the last check.
@@ -57,8 +67,8 @@ public:
   void SetUtf8Property(Window W, Atom Property, const std::string& Value);
 
 private:
-  std::unordered_map<Window, TControl*> Controls;
-  std::map<std::string, XftFont*> Fonts;
+  std::unordered_map<Window, TXWindow*> Windows;
+  std::map<std::string, std::unique_ptr<TXFont>> Fonts;
   std::map<TColor, XftColor> TextColors;
   std::map<TColor, unsigned long> AllocatedPixels;  // for visuals without fixed masks
   std::map<Atom, bool> WmFeatures;
@@ -67,5 +77,5 @@ private:
 // The open connection; throws Exception when Application.Initialize has not opened it.
 TXConnection& Server();
 bool ServerIsOpen();
-void OpenServer();
+void OpenServer(const std::string& Title);
 void CloseServer();

@@ -1,4 +1,4 @@
-#include "XConnection.h"
+#include "Connection.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,27 +8,28 @@
 #include <cstdlib>
 #include <memory>
 
-#include "Forms.h"
+#include "Font.h"
 
 namespace {
 
-std::unique_ptr<TXConnection> Connection;
-std::string PendingError;
+// A plain pointer, not an owning static: the application object, itself a
+// static, closes the connection, whichever of the two is destroyed first.
+TXConnection* Connection = nullptr;
 
 // Protocol errors are never fatal: the first one since the last check is kept
 // for Check() to raise where it matters.
 int OnXError(Display* Dpy, XErrorEvent* E) {
-  if (PendingError.empty()) {
+  if (Connection && Connection->PendingError.empty()) {
     char Text[256];
     XGetErrorText(Dpy, E->error_code, Text, sizeof Text);
-    PendingError = Text;
+    Connection->PendingError = Text;
   }
   return 0;
 }
 
 // A lost connection cannot be recovered from: one clear line and out.
 [[noreturn]] int OnXIOError(Display* Dpy) {
-  std::fprintf(stderr, "%s: lost the connection to the X server %s\n", Application.Title.c_str(),
+  std::fprintf(stderr, "%s: lost the connection to the X server %s\n", Connection ? Connection->Title.c_str() : "",
                DisplayString(Dpy));
   std::fflush(stderr);
   _exit(1);
@@ -79,7 +80,7 @@ std::string OneLine(const std::string& Text) {
 
 }  // namespace
 
-TXConnection::TXConnection() {
+TXConnection::TXConnection(const std::string& ATitle) : Title(ATitle) {
   std::string Said;
   Dpy = OpenDisplay(Said);
   if (!Dpy) {
@@ -110,16 +111,18 @@ TXConnection::TXConnection() {
                    const_cast<char*>("_NET_WM_USER_TIME")};
   static_assert(sizeof Names / sizeof Names[0] == sizeof(TAtoms) / sizeof(Atom));
   XInternAtoms(Dpy, Names, sizeof Names / sizeof Names[0], False, reinterpret_cast<Atom*>(&A));
+  Connection = this;
 }
 
 TXConnection::~TXConnection() {
-  for (auto& [Key, Font] : Fonts) XftFontClose(Dpy, Font);
+  Fonts.clear();
   for (auto& [Color, Xft] : TextColors) XftColorFree(Dpy, Vis, Cmap, &Xft);
   XFreeGC(Dpy, Gc);
   XCloseDisplay(Dpy);
   // Fontconfig's configuration, read when the first font was opened, is freed
   // only on request; the display's fonts went with it above.
   FcFini();
+  Connection = nullptr;
 }
 
 unsigned long TXConnection::Pixel(TColor Color) {
@@ -149,26 +152,18 @@ const XftColor& TXConnection::TextColor(TColor Color) {
   return TextColors[Color] = C;
 }
 
-XftFont* TXConnection::Font(const TFont& F) {
+TXFont& TXConnection::Font(const TFont& F) {
   std::string Key = F.Name + '\n' + std::to_string(F.Height) + '\n' + std::to_string(F.Style);
-  auto It = Fonts.find(Key);
-  if (It != Fonts.end()) return It->second;
-  double Size = std::abs(F.Height);
-  // A family the system lacks falls back to sans-serif, not to whatever the default is.
-  XftFont* Font = XftFontOpen(Dpy, Screen, XFT_FAMILY, XftTypeString, F.Name.c_str(), XFT_FAMILY, XftTypeString,
-                              "sans-serif", XFT_PIXEL_SIZE, XftTypeDouble, Size, XFT_WEIGHT, XftTypeInteger, (F.Style & fsBold) ? XFT_WEIGHT_BOLD : XFT_WEIGHT_MEDIUM,
-                              XFT_SLANT, XftTypeInteger, (F.Style & fsItalic) ? XFT_SLANT_ITALIC : XFT_SLANT_ROMAN,
-                              nullptr);
-  if (!Font) throw Exception("no font matches \"" + F.Name + "\"");
-  // A positive height is the cell height: shrink the font until its cell fits.
-  if (F.Height > 0 && Font->ascent + Font->descent > F.Height) {
-    Size = Size * F.Height / (Font->ascent + Font->descent);
-    XftFontClose(Dpy, Font);
-    Font = XftFontOpen(Dpy, Screen, XFT_FAMILY, XftTypeString, F.Name.c_str(), XFT_FAMILY, XftTypeString, "sans-serif",
-                       XFT_PIXEL_SIZE, XftTypeDouble, Size, nullptr);
-    if (!Font) throw Exception("no font matches \"" + F.Name + "\"");
+  std::unique_ptr<TXFont>& Slot = Fonts[Key];
+  if (!Slot) {
+    try {
+      Slot = std::make_unique<TXFont>(Dpy, Screen, F);
+    } catch (...) {
+      Fonts.erase(Key);
+      throw;
+    }
   }
-  return Fonts[Key] = Font;
+  return *Slot;
 }
 
 int TXConnection::PixelsPerInch() {
@@ -214,9 +209,9 @@ bool TXConnection::WindowManagerSupports(Atom Feature) {
   return WmFeatures[Feature] = Found;
 }
 
-TControl* TXConnection::Find(Window W) const {
-  auto It = Controls.find(W);
-  return It == Controls.end() ? nullptr : It->second;
+TXWindow* TXConnection::Find(Window W) const {
+  auto It = Windows.find(W);
+  return It == Windows.end() ? nullptr : It->second;
 }
 
 void TXConnection::Check(const std::string& What) {
@@ -239,8 +234,8 @@ TXConnection& Server() {
 
 bool ServerIsOpen() { return Connection != nullptr; }
 
-void OpenServer() {
-  if (!Connection) Connection = std::make_unique<TXConnection>();
+void OpenServer(const std::string& Title) {
+  if (!Connection) new TXConnection(Title);  // which sets Connection once whole
 }
 
-void CloseServer() { Connection.reset(); }
+void CloseServer() { delete Connection; }

@@ -1,0 +1,268 @@
+#include "FormWindow.h"
+
+#include <X11/Xatom.h>
+#include <X11/keysym.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "ButtonWindow.h"
+#include "Connection.h"
+#include "Icon.h"
+#include "Resources.h"
+#include "StdCtrls.h"
+
+namespace {
+
+// The window manager's frame around a window, once it has said.
+bool ReadFrameExtents(Window W, long Extents[4]) {
+  TXConnection& S = Server();
+  Atom Type;
+  int Format;
+  unsigned long Count, After;
+  unsigned char* Data = nullptr;
+  bool Ok = XGetWindowProperty(S.Dpy, W, S.A._NET_FRAME_EXTENTS, 0, 4, False, XA_CARDINAL, &Type, &Format, &Count,
+                               &After, &Data) == Success &&
+            Data && Format == 32 && Count == 4;
+  if (Ok) std::memcpy(Extents, Data, 4 * sizeof(long));
+  if (Data) XFree(Data);
+  return Ok;
+}
+
+// Waits a little for the window manager's answer to a frame-extents request.
+bool WaitForFrameExtents(Window W, long Extents[4]) {
+  TXConnection& S = Server();
+  using Clock = std::chrono::steady_clock;
+  const auto Deadline = Clock::now() + std::chrono::milliseconds(500);
+  XEvent E;
+  for (;;) {
+    while (XCheckTypedWindowEvent(S.Dpy, W, PropertyNotify, &E))
+      if (E.xproperty.atom == S.A._NET_FRAME_EXTENTS) return ReadFrameExtents(W, Extents);
+    auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - Clock::now()).count();
+    if (Left <= 0) return ReadFrameExtents(W, Extents);
+    pollfd Fd{ConnectionNumber(S.Dpy), POLLIN, 0};
+    if (poll(&Fd, 1, static_cast<int>(Left)) < 0 && errno != EINTR) return false;
+    XEventsQueued(S.Dpy, QueuedAfterReading);
+  }
+}
+
+// Where the window manager is to put the window: Left and Top place the
+// frame's corner, not the client area's.
+void SetPlacementHints(Window W, int Left, int Top, int ClientWidth, int ClientHeight) {
+  XSizeHints Size{};
+  Size.flags = USPosition | USSize | PWinGravity;
+  Size.x = Left;
+  Size.y = Top;
+  Size.width = ClientWidth;
+  Size.height = ClientHeight;
+  Size.win_gravity = NorthWestGravity;
+  XSetWMNormalHints(Server().Dpy, W, &Size);
+}
+
+// A held key repeats as a release and a press with the same time stamp.
+bool IsAutoRepeat(const XKeyEvent& Release) {
+  Display* Dpy = Release.display;
+  if (!XEventsQueued(Dpy, QueuedAfterReading)) return false;
+  XEvent Next;
+  XPeekEvent(Dpy, &Next);
+  return Next.type == KeyPress && Next.xkey.keycode == Release.keycode && Next.xkey.time == Release.time;
+}
+
+TXButtonWindow* ButtonWindowOf(TButton* B) { return B ? static_cast<TXButtonWindow*>(B->Driver()) : nullptr; }
+
+}  // namespace
+
+TXFormWindow::TXFormWindow(TForm& AForm) : Form(AForm) {
+  TXConnection& S = Server();
+  XSetWindowAttributes A{};
+  A.background_pixel = S.Pixel(Form.Color);
+  // Keep the contents on resize and let nothing else keep them: what the
+  // server asks us to repaint is painted afresh, and the figure is gone there.
+  A.bit_gravity = NorthWestGravity;
+  A.backing_store = NotUseful;
+  A.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | FocusChangeMask |
+                 PropertyChangeMask;
+  W = XCreateWindow(S.Dpy, S.Root, Form.Left, Form.Top, static_cast<unsigned>(std::max(Form.Width, 1)),
+                    static_cast<unsigned>(std::max(Form.Height, 1)), 0, CopyFromParent, InputOutput, CopyFromParent,
+                    CWBackPixel | CWBitGravity | CWBackingStore | CWEventMask, &A);
+  S.Register(W, this);
+  FClientWidth = Form.Width;
+  FClientHeight = Form.Height;
+
+  const std::string& Title = Application.Title;
+  XStoreName(S.Dpy, W, Form.Caption.c_str());
+  S.SetUtf8Property(W, S.A._NET_WM_NAME, Form.Caption);
+  XSetIconName(S.Dpy, W, Title.c_str());
+  S.SetUtf8Property(W, S.A._NET_WM_ICON_NAME, Title);
+  XClassHint Class{const_cast<char*>(Title.c_str()), const_cast<char*>(Title.c_str())};
+  XSetClassHint(S.Dpy, W, &Class);
+  XSetWMProtocols(S.Dpy, W, &S.A.WM_DELETE_WINDOW, 1);
+
+  SetPlacementHints(W, Form.Left, Form.Top, Form.Width, Form.Height);
+
+  long Pid = getpid();
+  XChangeProperty(S.Dpy, W, S.A._NET_WM_PID, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&Pid),
+                  1);
+  std::string_view IconText;
+  if (FindResource("MAINICON", IconText)) {
+    std::vector<unsigned long> Data = IconProperty(ParseIcon(IconText));
+    XChangeProperty(S.Dpy, W, S.A._NET_WM_ICON, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(Data.data()), static_cast<int>(Data.size()));
+  }
+
+  // Ask for the frame now; the answer is read when the window is shown, so the
+  // window manager works while we go on.
+  if (S.WindowManagerSupports(S.A._NET_REQUEST_FRAME_EXTENTS)) {
+    XEvent Request{};
+    Request.xclient.type = ClientMessage;
+    Request.xclient.window = W;
+    Request.xclient.message_type = S.A._NET_REQUEST_FRAME_EXTENTS;
+    Request.xclient.format = 32;
+    XSendEvent(S.Dpy, S.Root, False, SubstructureRedirectMask | SubstructureNotifyMask, &Request);
+    FrameExtentsAsked = true;
+  }
+}
+
+TXFormWindow::~TXFormWindow() {
+  if (!W || !ServerIsOpen()) return;
+  Server().Unregister(W);
+  XDestroyWindow(Server().Dpy, W);
+}
+
+void TXFormWindow::WindowGone() {
+  if (ServerIsOpen()) Server().Unregister(W);
+  W = 0;
+}
+
+TControl& TXFormWindow::Control() const { return Form; }
+
+void TXFormWindow::Show(TShowCommand Command) {
+  TXConnection& S = Server();
+  if (FrameExtentsAsked) {
+    FrameExtentsAsked = false;
+    long Extents[4];
+    // A window manager that has not answered yet will when it frames the window.
+    if (WaitForFrameExtents(W, Extents))
+      FitFrame(Extents);
+    else
+      FrameFitPending = true;
+  }
+  XWMHints Hints{};
+  Hints.flags = InputHint | StateHint;
+  Hints.input = True;
+  Hints.initial_state = Command == TShowCommand::MinimizedNoActivate ? IconicState : NormalState;
+  XSetWMHints(S.Dpy, W, &Hints);
+  if (Command == TShowCommand::MinimizedNoActivate) {
+    long Never = 0;  // a user time of zero asks not to be activated
+    XChangeProperty(S.Dpy, W, S.A._NET_WM_USER_TIME, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&Never), 1);
+  }
+  if (Command == TShowCommand::Maximized) {
+    Atom States[] = {S.A._NET_WM_STATE_MAXIMIZED_VERT, S.A._NET_WM_STATE_MAXIMIZED_HORZ};
+    XChangeProperty(S.Dpy, W, S.A._NET_WM_STATE, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(States),
+                    2);
+  }
+  XMapWindow(S.Dpy, W);
+  XFlush(S.Dpy);
+  // Open the font while the server maps the window, not after it says so.
+  S.Font(Form.Font());
+}
+
+void TXFormWindow::Hide() { XUnmapWindow(Server().Dpy, W); }
+
+void TXFormWindow::FitFrame(const long Extents[4]) {
+  const int FrameWidth = static_cast<int>(Extents[0] + Extents[1]);
+  const int FrameHeight = static_cast<int>(Extents[2] + Extents[3]);
+  if (Form.SizeIsClientSize) {
+    Form.Width = FClientWidth + FrameWidth;
+    Form.Height = FClientHeight + FrameHeight;
+    return;
+  }
+  FClientWidth = std::max(1, Form.Width - FrameWidth);
+  FClientHeight = std::max(1, Form.Height - FrameHeight);
+  XResizeWindow(Server().Dpy, W, static_cast<unsigned>(FClientWidth), static_cast<unsigned>(FClientHeight));
+  SetPlacementHints(W, Form.Left, Form.Top, FClientWidth, FClientHeight);
+}
+
+void TXFormWindow::SetPixel(int X, int Y, TColor Color) {
+  if (!Contains(X, Y)) return;
+  TXConnection& S = Server();
+  XSetForeground(S.Dpy, S.Gc, S.Pixel(Color));
+  XDrawPoint(S.Dpy, W, S.Gc, X, Y);
+}
+
+TColor TXFormWindow::GetPixel(int X, int Y) {
+  if (!Contains(X, Y)) return clBlack;
+  TXConnection& S = Server();
+  XImage* Image = XGetImage(S.Dpy, W, X, Y, 1, 1, AllPlanes, ZPixmap);
+  if (!Image) return clBlack;
+  unsigned long P = XGetPixel(Image, 0, 0);
+  XDestroyImage(Image);
+  XColor C{};
+  C.pixel = P;
+  XQueryColor(S.Dpy, S.Cmap, &C);
+  return static_cast<TColor>((C.red >> 8) | ((C.green >> 8) << 8) | ((C.blue >> 8) << 16));
+}
+
+void TXFormWindow::HandleEvent(const XEvent& E) {
+  TXConnection& S = Server();
+  switch (E.type) {
+    case Expose:
+      if (E.xexpose.count == 0) Form.Paint();
+      break;
+    case PropertyNotify:
+      if (FrameFitPending && E.xproperty.atom == S.A._NET_FRAME_EXTENTS) {
+        FrameFitPending = false;
+        long Extents[4];
+        if (ReadFrameExtents(W, Extents)) FitFrame(Extents);
+      }
+      break;
+    case ConfigureNotify:
+      FClientWidth = E.xconfigure.width;
+      FClientHeight = E.xconfigure.height;
+      break;
+    case DestroyNotify:
+      // Only another client destroys a window we still hold. The form lets go
+      // of this driver then, so nothing here may be touched after.
+      if (E.xdestroywindow.window == W) Form.WindowDestroyed();
+      break;
+    case ClientMessage:
+      if (E.xclient.message_type == S.A.WM_PROTOCOLS &&
+          static_cast<Atom>(E.xclient.data.l[0]) == S.A.WM_DELETE_WINDOW)
+        Form.Close();
+      break;
+    case FocusIn:
+    case FocusOut:
+      if (E.xfocus.detail != NotifyInferior)
+        if (TXButtonWindow* B = ButtonWindowOf(Form.FocusedButton())) B->SetFocused(E.type == FocusIn);
+      break;
+    case KeyPress:
+    case KeyRelease:
+      Key(E.xkey);
+      break;
+    default:
+      break;
+  }
+}
+
+void TXFormWindow::Key(const XKeyEvent& E) {
+  KeySym Key = XLookupKeysym(const_cast<XKeyEvent*>(&E), 0);
+  if (Key == XK_Escape && E.type == KeyPress) {
+    if (TButton* Cancel = Form.CancelButton()) Cancel->Click();
+    return;
+  }
+  TButton* B = Form.FocusedButton();
+  TXButtonWindow* BW = ButtonWindowOf(B);
+  if (!BW) return;
+  if (E.type == KeyRelease && IsAutoRepeat(E)) return;  // the key is still held
+  if (Key == XK_space && E.type == KeyPress)
+    BW->SpaceDown();
+  else if (Key == XK_space)
+    BW->SpaceUp();
+  else if ((Key == XK_Return || Key == XK_KP_Enter) && E.type == KeyPress)
+    B->Click();
+}

@@ -1,0 +1,37 @@
+#pragma once
+// A form's top-level window: placed, framed and shown as the window manager
+// allows, drawn on straight by the canvas, and the keyboard's way to its button.
+
+#include "Window.h"
+#include "WindowSystem.h"
+
+class TXFormWindow : public TFormDriver, public TXWindow {
+public:
+  explicit TXFormWindow(TForm& Form);
+  ~TXFormWindow() override;
+
+  void WindowGone() override;
+  void Show(TShowCommand Command) override;
+  void Hide() override;
+  int ClientWidth() const override { return FClientWidth; }
+  int ClientHeight() const override { return FClientHeight; }
+  void SetPixel(int X, int Y, TColor Color) override;
+  TColor GetPixel(int X, int Y) override;
+
+  void HandleEvent(const XEvent& Event) override;
+  TControl& Control() const override;
+
+  Window Handle() const { return W; }
+
+private:
+  // The window manager's frame (left, right, top, bottom) is known: fit to it.
+  void FitFrame(const long Extents[4]);
+  void Key(const XKeyEvent& Event);
+  bool Contains(int X, int Y) const { return X >= 0 && Y >= 0 && X < FClientWidth && Y < FClientHeight; }
+
+  TForm& Form;
+  Window W;
+  int FClientWidth = 0, FClientHeight = 0;
+  bool FrameExtentsAsked = false;
+  bool FrameFitPending = false;
+};
