@@ -8,18 +8,13 @@ namespace {
 
 constexpr std::uint64_t TopBit = std::uint64_t{1} << 63;
 
-int CountLeadingZeros(Wide Value) {
-  const auto High = static_cast<std::uint64_t>(Value >> 64);
-  return High != 0 ? std::countl_zero(High) : 64 + std::countl_zero(static_cast<std::uint64_t>(Value));
-}
-
 // Kept plus one unit or not, to nearest with ties to even. Dropped holds the
 // bits cut off below Kept, its top bit worth half a unit, and Sticky says
 // whether any nonzero bits lay further down. Every rounding of the
 // arithmetic, to 64 bits or to an integer, is decided here.
-Wide RoundToNearestEven(std::uint64_t Kept, std::uint64_t Dropped, bool Sticky) {
+UInt128 RoundToNearestEven(std::uint64_t Kept, std::uint64_t Dropped, bool Sticky) {
   const bool Up = Dropped > TopBit || (Dropped == TopBit && (Sticky || (Kept & 1) != 0));
-  return Wide{Kept} + (Up ? 1 : 0);
+  return UInt128{Kept} + UInt128{Up ? 1u : 0u};
 }
 
 }  // namespace
@@ -40,24 +35,24 @@ Extended Extended::FromParts(bool Negative, int Exponent, std::uint64_t Signific
   return Extended(Negative, Exponent, Significand);
 }
 
-Extended Extended::Rounded(bool Negative, int Exponent, Wide Significand, bool Sticky) {
-  if (Significand == 0) return Extended(Negative, 0, 0);
+Extended Extended::Rounded(bool Negative, int Exponent, UInt128 Significand, bool Sticky) {
+  if (Significand == UInt128{}) return Extended(Negative, 0, 0);
   const int Shift = CountLeadingZeros(Significand);
-  const Wide Normal = Significand << Shift;
-  Wide Result = RoundToNearestEven(static_cast<std::uint64_t>(Normal >> 64), static_cast<std::uint64_t>(Normal), Sticky);
+  const UInt128 Normal = Significand << Shift;
+  UInt128 Result = RoundToNearestEven(Normal.High, Normal.Low, Sticky);
   Exponent -= Shift;
-  if (Result >> 64 != 0) {  // carried out of an all-ones significand
-    Result >>= 1;
+  if (Result.High != 0) {  // carried out of an all-ones significand
+    Result = Result >> 1;
     ++Exponent;
   }
   if (Exponent < MinExponent || Exponent > MaxExponent) [[unlikely]]
     throw std::range_error("Extended: result out of range");
-  return Extended(Negative, Exponent, static_cast<std::uint64_t>(Result));
+  return Extended(Negative, Exponent, Result.Low);
 }
 
 Extended operator*(Extended A, Extended B) {
   const bool Negative = A.Negative() != B.Negative();
-  const Wide Product = Wide{A.Significand()} * B.Significand();
+  const UInt128 Product = Multiply(A.Significand(), B.Significand());
   return Extended::Rounded(Negative, A.Exponent() + B.Exponent() + 1, Product, false);
 }
 
@@ -70,12 +65,11 @@ Extended operator/(Extended A, Extended B) {
   // as a half bit and a sticky bit below it.
   const std::uint64_t Divisor = B.Significand();
   const bool Smaller = A.Significand() < Divisor;
-  const Wide Dividend = Wide{A.Significand()} << (Smaller ? 64 : 63);
-  const auto Quotient = static_cast<std::uint64_t>(Dividend / Divisor);
-  const auto Remainder = static_cast<std::uint64_t>(Dividend % Divisor);
+  const UInt128 Dividend = UInt128{A.Significand()} << (Smaller ? 64 : 63);
+  const auto [Quotient, Remainder] = Divide(Dividend, Divisor);  // below 2^64
   const bool HalfOrMore = Remainder >= Divisor - Remainder;
   const bool Inexact = Remainder != 0 && Remainder != Divisor - Remainder;
-  const Wide Significand = (Wide{Quotient} << 64) | (HalfOrMore ? TopBit : 0) | (Inexact ? 1 : 0);
+  const UInt128 Significand{Quotient.Low, (HalfOrMore ? TopBit : 0) | (Inexact ? 1u : 0u)};
   const int Exponent = A.Exponent() - B.Exponent() - (Smaller ? 1 : 0);
   return Extended::Rounded(Negative, Exponent, Significand, false);
 }
@@ -101,9 +95,9 @@ std::int64_t NearestInteger(Extended X) {
   } else {
     Sticky = true;  // the whole significand lies below the fraction's 64 bits
   }
-  const Wide Magnitude = RoundToNearestEven(Integer, Fraction, Sticky);
-  if (Magnitude >= Wide{TopBit}) return Invalid;  // likewise
-  const auto Value = static_cast<std::int64_t>(Magnitude);
+  const UInt128 Magnitude = RoundToNearestEven(Integer, Fraction, Sticky);
+  if (Magnitude >= UInt128{TopBit}) return Invalid;  // likewise
+  const auto Value = static_cast<std::int64_t>(Magnitude.Low);
   return X.Negative() ? -Value : Value;
 }
 

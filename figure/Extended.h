@@ -3,9 +3,9 @@
 // compiler and CPU gives the same bits. Finite values and signed zero only:
 // no infinities, NaNs or subnormals.
 
-#include <cstdint>
+#include "UInt128.h"
 
-__extension__ using Wide = unsigned __int128;
+#include <cstdint>
 
 class Extended {
 public:
@@ -26,7 +26,7 @@ public:
   // ±(Significand + d)·2^(Exponent−127) rounded to nearest, ties to even, where
   // 0 ≤ d < 1 and Sticky says whether d > 0. With Sticky, Significand must
   // reach above its low 64 bits, so that d lies entirely below the rounding point.
-  static Extended Rounded(bool Negative, int Exponent, Wide Significand, bool Sticky);
+  static Extended Rounded(bool Negative, int Exponent, UInt128 Significand, bool Sticky);
 
   bool Negative() const { return Sign; }
   // The unbiased exponent: a nonzero value lies in [2^Exponent, 2^(Exponent+1)).

@@ -24,7 +24,7 @@
 namespace {
 
 constexpr int FractionBits = 126;
-constexpr Wide FixedOne = Wide{1} << FractionBits;
+constexpr UInt128 FixedOne = UInt128{1} << FractionBits;
 constexpr std::size_t MaxTerms = 24;
 
 // |X| ≤ 1.5 = 0xC000000000000000·2⁻⁶³.
@@ -33,35 +33,34 @@ bool InDomain(const Extended& X) {
 }
 
 // A·B in fixed point, truncated; the product must stay below 4.
-Wide MultiplyFixed(Wide A, Wide B) {
-  const auto A1 = static_cast<std::uint64_t>(A >> 64), A0 = static_cast<std::uint64_t>(A);
-  const auto B1 = static_cast<std::uint64_t>(B >> 64), B0 = static_cast<std::uint64_t>(B);
-  const Wide Low = Wide{A0} * B0, Cross1 = Wide{A0} * B1, Cross2 = Wide{A1} * B0, High = Wide{A1} * B1;
-  const Wide Middle = (Low >> 64) + static_cast<std::uint64_t>(Cross1) + static_cast<std::uint64_t>(Cross2);
-  const Wide Upper = High + (Cross1 >> 64) + (Cross2 >> 64) + (Middle >> 64);
-  const Wide Lower = (Middle << 64) | static_cast<std::uint64_t>(Low);
+UInt128 MultiplyFixed(const UInt128& A, const UInt128& B) {
+  const UInt128 Low = Multiply(A.Low, B.Low), Cross1 = Multiply(A.Low, B.High);
+  const UInt128 Cross2 = Multiply(A.High, B.Low), High = Multiply(A.High, B.High);
+  const UInt128 Middle = UInt128{Low.High} + Cross1.Low + Cross2.Low;
+  const UInt128 Upper = High + Cross1.High + Cross2.High + Middle.High;
+  const UInt128 Lower{Middle.Low, Low.Low};
   return (Upper << (128 - FractionBits)) | (Lower >> FractionBits);
 }
 
 // x² in fixed point, truncated.
-Wide Square(const Extended& X) {
-  const Wide M2 = Wide{X.Significand()} * X.Significand();  // x² = M2·2^(2·Exponent − 126)
+UInt128 Square(const Extended& X) {
+  const UInt128 M2 = Multiply(X.Significand(), X.Significand());  // x² = M2·2^(2·Exponent − 126)
   const int Shift = -2 * X.Exponent();
-  return Shift >= 128 ? 0 : M2 >> Shift;
+  return Shift >= 128 ? UInt128{} : M2 >> Shift;
 }
 
 // Σ (−1)^k·y^k·Odd!/(2k + Odd)!: the cosine's series for Odd = 0, sin(x)/x's for Odd = 1.
-Wide AlternatingSeries(Wide Y, unsigned Odd) {
-  std::array<Wide, MaxTerms> Terms{};
+UInt128 AlternatingSeries(const UInt128& Y, unsigned Odd) {
+  std::array<UInt128, MaxTerms> Terms{};
   std::size_t Count = 0;
-  Wide Term = FixedOne;
-  for (unsigned K = 1; Term != 0 && Count < MaxTerms; ++K) {
+  UInt128 Term = FixedOne;
+  for (unsigned K = 1; Term != UInt128{} && Count < MaxTerms; ++K) {
     Terms[Count++] = Term;
-    Term = MultiplyFixed(Term, Y) / ((2 * K - 1 + Odd) * (2 * K + Odd));
+    Term = Divide(MultiplyFixed(Term, Y), (2 * K - 1 + Odd) * (2 * K + Odd)).Quotient;
   }
   // Summed from the tail, no partial sum goes below 0: from k = 1 on the terms
   // fall, and the whole sum, cos x or sin(x)/x, is above 0.07 on the domain.
-  Wide Sum = 0;
+  UInt128 Sum;
   while (Count > 0) Sum = Terms[--Count] - Sum;
   return Sum;
 }
@@ -75,11 +74,11 @@ void CheckDomain(const Extended& X) {
 Extended Sin(Extended X) {
   CheckDomain(X);
   if (X.IsZero()) return X;
-  const Wide Ratio = AlternatingSeries(Square(X), 1);
+  const UInt128 Ratio = AlternatingSeries(Square(X), 1);
   // Significand·Ratio has 192 bits; the low 64 only decide the sticky bit.
-  const Wide Low = Wide{X.Significand()} * static_cast<std::uint64_t>(Ratio);
-  const Wide High = Wide{X.Significand()} * static_cast<std::uint64_t>(Ratio >> 64) + (Low >> 64);
-  const bool Sticky = static_cast<std::uint64_t>(Low) != 0;
+  const UInt128 Low = Multiply(X.Significand(), Ratio.Low);
+  const UInt128 High = Multiply(X.Significand(), Ratio.High) + Low.High;
+  const bool Sticky = Low.Low != 0;
   // x·Ratio = High·2^(Exponent − 125) plus the sticky part.
   return Extended::Rounded(X.Negative(), X.Exponent() + 2, High, Sticky);
 }
