@@ -1,6 +1,6 @@
 #include "Classes.h"
 
-#include <algorithm>
+#include "ChildList.h"
 
 namespace {
 std::map<std::string, TComponentFactory, std::less<>>& Registry() {
@@ -51,9 +51,7 @@ TComponent::~TComponent() {
   if (FOwner) FOwner->Remove(this);
 }
 
-void TComponent::Remove(TComponent* Child) {
-  Owned.erase(std::remove(Owned.begin(), Owned.end(), Child), Owned.end());
-}
+void TComponent::Remove(TComponent* Child) { RemoveChild(Owned, Child); }
 
 void TComponent::DefineProperty(std::string PropName, std::function<void(const TValue&)> Setter) {
   Properties[std::move(PropName)] = std::move(Setter);
