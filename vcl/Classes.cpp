@@ -9,10 +9,30 @@ std::map<std::string, TComponentFactory, std::less<>>& Registry() {
 }
 }  // namespace
 
+std::string Quote(std::string_view Text) {
+  std::string Out;
+  bool Open = false;
+  for (char C : Text) {
+    auto Byte = static_cast<unsigned char>(C);
+    if (Byte < 0x20 || Byte == 0x7F) {
+      if (Open) Out += '\'';
+      Open = false;
+      Out.append("#").append(std::to_string(Byte));
+      continue;
+    }
+    if (!Open) Out += '\'';
+    Open = true;
+    Out += C;
+    if (C == '\'') Out += '\'';
+  }
+  if (Open) Out += '\'';
+  return Out.empty() ? "''" : Out;
+}
+
 std::string TValue::Describe() const {
   switch (Kind) {
     case TKind::Integer: return "the integer " + std::to_string(Integer);
-    case TKind::String: return "the string '" + Text + "'";
+    case TKind::String: return "the string " + Quote(Text);
     case TKind::Identifier: return "'" + Text + "'";
     case TKind::Set: return "a set";
   }
