@@ -1,6 +1,6 @@
 #include "Classes.h"
 
-#include <algorithm>
+#include "ChildList.h"
 
 namespace {
 std::map<std::string, TComponentFactory, std::less<>>& Registry() {
@@ -9,10 +9,30 @@ std::map<std::string, TComponentFactory, std::less<>>& Registry() {
 }
 }  // namespace
 
+std::string Quote(std::string_view Text) {
+  std::string Out;
+  bool Open = false;
+  for (char C : Text) {
+    auto Byte = static_cast<unsigned char>(C);
+    if (Byte < 0x20 || Byte == 0x7F) {
+      if (Open) Out += '\'';
+      Open = false;
+      Out.append("#").append(std::to_string(Byte));
+      continue;
+    }
+    if (!Open) Out += '\'';
+    Open = true;
+    Out += C;
+    if (C == '\'') Out += '\'';
+  }
+  if (Open) Out += '\'';
+  return Out.empty() ? "''" : Out;
+}
+
 std::string TValue::Describe() const {
   switch (Kind) {
     case TKind::Integer: return "the integer " + std::to_string(Integer);
-    case TKind::String: return "the string '" + Text + "'";
+    case TKind::String: return "the string " + Quote(Text);
     case TKind::Identifier: return "'" + Text + "'";
     case TKind::Set: return "a set";
   }
@@ -51,9 +71,7 @@ TComponent::~TComponent() {
   if (FOwner) FOwner->Remove(this);
 }
 
-void TComponent::Remove(TComponent* Child) {
-  Owned.erase(std::remove(Owned.begin(), Owned.end(), Child), Owned.end());
-}
+void TComponent::Remove(TComponent* Child) { RemoveChild(Owned, Child); }
 
 void TComponent::DefineProperty(std::string PropName, std::function<void(const TValue&)> Setter) {
   Properties[std::move(PropName)] = std::move(Setter);

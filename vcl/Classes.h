@@ -32,6 +32,11 @@ public:
   using Exception::Exception;
 };
 
+// Text for a message, in single quotes as a description writes a string: a
+// quote doubled, a control character as #N outside the quotes ('a'#13'b'), so
+// that whatever a file holds, the message stays on one printable line.
+std::string Quote(std::string_view Text);
+
 // One property value as a description states it.
 struct TValue {
   enum class TKind { Integer, String, Identifier, Set };

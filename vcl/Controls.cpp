@@ -1,7 +1,6 @@
 #include "Controls.h"
 
-#include <algorithm>
-
+#include "ChildList.h"
 #include "WindowSystem.h"
 
 TControl::TControl(TComponent* AOwner, std::string AClassName) : TComponent(AOwner, std::move(AClassName)) {
@@ -20,10 +19,7 @@ TControl::~TControl() {
 
 void TControl::SetParent(TControl* AParent) {
   if (FParent == AParent) return;
-  if (FParent) {
-    auto& Siblings = FParent->Children;
-    Siblings.erase(std::remove(Siblings.begin(), Siblings.end(), this), Siblings.end());
-  }
+  if (FParent) RemoveChild(FParent->Children, this);
   FParent = AParent;
   if (FParent) {
     FParent->Children.push_back(this);

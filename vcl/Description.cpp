@@ -37,8 +37,11 @@ public:
   }
 
 private:
-  TDescription Object() {
+  TDescription Object(int Depth = 1) {
     ExpectWord("object");
+    if (Depth > MaxObjectDepth)
+      throw EReadError("line " + std::to_string(Line) + ": objects nested more than " +
+                       std::to_string(MaxObjectDepth) + " deep");
     TDescription D;
     D.Line = Line;
     D.Name = Name("an object name");
@@ -53,7 +56,7 @@ private:
         return D;
       }
       if (Word == "object") {
-        D.Children.push_back(Object());
+        D.Children.push_back(Object(Depth + 1));
         continue;
       }
       TDescribedProperty P;
@@ -188,14 +191,16 @@ private:
     if (Pos >= Text.size()) return "the end of the text";
     size_t End = Pos;
     while (End < Text.size() && !std::isspace(static_cast<unsigned char>(Text[End])) && End - Pos < 20) ++End;
-    return std::string("'").append(Text.substr(Pos, End == Pos ? 1 : End - Pos)).append("'");
+    // Cut before a character, not inside one.
+    while (End > Pos + 1 && End < Text.size() && (static_cast<unsigned char>(Text[End]) & 0xC0) == 0x80) --End;
+    return Quote(Text.substr(Pos, End == Pos ? 1 : End - Pos));
   }
 
   // What stands right here, blanks included.
   std::string PeekHere() const {
     if (Pos >= Text.size()) return "the end of the text";
     if (Text[Pos] == '\n' || Text[Pos] == '\r') return "the end of the line";
-    return std::string("'").append(1, Text[Pos]).append("'");
+    return Quote(Text.substr(Pos, 1));
   }
 
   [[noreturn]] void Fail(const std::string& Expected, const std::string& Found) {

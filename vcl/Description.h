@@ -32,5 +32,9 @@ struct TDescription {
   std::vector<TDescription> Children;
 };
 
-// Throws EReadError "line N: expected ..., found ...".
+// Objects nest at most this deep, the outermost counting as one. Anything that
+// walks the tree recurses once per level, so deeper text is refused, not read.
+constexpr int MaxObjectDepth = 100;
+
+// Throws EReadError "line N: expected ..., found ...". Line ends may be LF or CRLF.
 TDescription ParseDescription(std::string_view Text);

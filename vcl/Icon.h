@@ -7,7 +7,8 @@
 //
 //   ....rr....          then one row of characters per pixel row
 //
-// The palette and the rows are separated by one blank line.
+// The palette and the rows are separated by one blank line; only blank lines
+// may follow the rows. Lines end in LF or CRLF.
 
 #include <cstdint>
 #include <string_view>

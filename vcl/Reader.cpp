@@ -25,8 +25,12 @@ void ApplyProperties(TComponent& Root, TComponent& Target, const TDescription& D
   }
 }
 
-void ApplyChildren(TComponent& Root, TComponent& Parent, const TDescription& D) {
+// Depth counts the levels down to D, the root's being 1; a tree built by hand
+// can be deeper than any the parser gives.
+void ApplyChildren(TComponent& Root, TComponent& Parent, const TDescription& D, int Depth) {
   for (const TDescription& Child : D.Children) {
+    if (Depth >= MaxObjectDepth)
+      Fail(Child.Line, "objects nested more than " + std::to_string(MaxObjectDepth) + " deep");
     const TComponentFactory* Factory = FindClass(Child.ClassName);
     if (!Factory) Fail(Child.Line, "unknown class " + Child.ClassName);
     TComponent* C = (*Factory)(&Root);  // the root owns it from here on
@@ -42,7 +46,7 @@ void ApplyChildren(TComponent& Root, TComponent& Parent, const TDescription& D) 
       }
     }
     ApplyProperties(Root, *C, Child);
-    ApplyChildren(Root, *C, Child);
+    ApplyChildren(Root, *C, Child, Depth + 1);
   }
 }
 
@@ -53,5 +57,5 @@ void ReadComponent(TComponent& Root, const TDescription& D) {
     Fail(D.Line, "expected an object of class " + Root.ClassName() + ", found " + D.ClassName);
   Root.Name = D.Name;
   ApplyProperties(Root, Root, D);
-  ApplyChildren(Root, Root, D);
+  ApplyChildren(Root, Root, D, 1);
 }

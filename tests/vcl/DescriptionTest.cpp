@@ -73,4 +73,52 @@ INSTANTIATE_TEST_SUITE_P(
         TBroken{"object Form1: TForm1\n  Left = 1\n", "line 3: expected 'end', found the end of the text"},
         TBroken{"object Form1: TForm1\n  = 1\nend\n",
                 "line 2: expected a property name, 'object' or 'end', found '='"},
-        TBroken{"object Form1: TForm1\nend\nend\n", "line 3: expected the end of the description, found 'end'"}));
+        TBroken{"object Form1: TForm1\nend\nend\n", "line 3: expected the end of the description, found 'end'"},
+        // Whatever the text holds, the message stays on one printable line.
+        TBroken{"object Form1: TForm1\n  \x01\x1b[2J = 1\nend\n",
+                "line 2: expected a property name, 'object' or 'end', found #1#27'[2J'"},
+        TBroken{"object Form1: TForm1\n  Caption = #\r\nend\r\n",
+                "line 2: expected a character code after '#', found the end of the line"},
+        TBroken{"object Form1: TForm1\r\n\r\n  Left 219\r\nend\r\n", "line 3: expected '=', found '219'"},
+        // A cut that would split a character goes before it.
+        TBroken{"object Form1: TForm1\n  Left = 1\nend\nxxxxxxxxxxxxxxxxxxxрисовать\n",
+                "line 4: expected the end of the description, found 'xxxxxxxxxxxxxxxxxxx'"}));
+
+TEST(Description, ReadsCrlfLineEndsAsLf) {
+  const std::string Lf = "object Form1: TForm1\n  Caption = 'Form1'\n  object Button1: TButton\n    Left = 8\n  end\nend\n";
+  std::string Crlf;
+  for (char C : Lf) Crlf += C == '\n' ? std::string("\r\n") : std::string(1, C);
+  const TDescription A = ParseDescription(Lf), B = ParseDescription(Crlf);
+  EXPECT_EQ(B.Properties[0].Value.Text, "Form1");
+  ASSERT_EQ(B.Children.size(), 1u);
+  EXPECT_EQ(B.Children[0].Line, A.Children[0].Line);
+  EXPECT_EQ(B.Children[0].Properties[0].Value.Line, 4);
+}
+
+// Objects nested Depth deep, each on a line of its own: line N opens level N.
+std::string Nested(int Depth) {
+  std::string Text;
+  for (int I = 0; I < Depth; ++I) Text += "object A: TButton\n";
+  for (int I = 0; I < Depth; ++I) Text += "end\n";
+  return Text;
+}
+
+TEST(Description, NestsObjectsUpToTheLimit) {
+  TDescription D = ParseDescription(Nested(MaxObjectDepth));
+  int Depth = 1;
+  for (const TDescription* Level = &D; !Level->Children.empty(); Level = &Level->Children[0]) ++Depth;
+  EXPECT_EQ(Depth, MaxObjectDepth);
+}
+
+TEST(Description, RefusesObjectsNestedDeeperThanTheLimit) {
+  const std::string Message =
+      "line " + std::to_string(MaxObjectDepth + 1) + ": objects nested more than " + std::to_string(MaxObjectDepth) + " deep";
+  for (int Depth : {MaxObjectDepth + 1, 100000}) {
+    try {
+      ParseDescription(Nested(Depth));
+      FAIL() << "parsed " << Depth;
+    } catch (const EReadError& E) {
+      EXPECT_EQ(E.what(), Message) << Depth;
+    }
+  }
+}

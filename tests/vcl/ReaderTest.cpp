@@ -135,3 +135,45 @@ TEST(Reader, AFormWithoutAStoredDescriptionSaysWhichItLacks) {
     EXPECT_STREQ(E.what(), "no stored description TPROBEFORM");
   }
 }
+
+namespace {
+// Buttons nested Depth deep below the form, built by hand as the parser never would.
+TDescription NestedButtons(int Depth) {
+  TDescription Root{"Probe", "TProbeForm", 1, {}, {}};
+  TDescription* Level = &Root;
+  for (int Line = 2; Line <= Depth; ++Line) {
+    Level->Children.push_back(TDescription{"B" + std::to_string(Line), "TButton", Line, {}, {}});
+    Level = &Level->Children.back();
+  }
+  return Root;
+}
+}  // namespace
+
+TEST(Reader, NestsControlsUpToTheLimitAndRefusesDeeper) {
+  {
+    TProbeForm Form(nullptr);
+    ReadComponent(Form, NestedButtons(MaxObjectDepth));
+    ASSERT_EQ(Form.Components().size(), static_cast<size_t>(MaxObjectDepth - 1));
+    int Depth = 1;
+    for (const TControl* C = dynamic_cast<TControl*>(Form.Components().back()); C != &Form; C = C->Parent()) ++Depth;
+    EXPECT_EQ(Depth, MaxObjectDepth);
+  }
+  TProbeForm Form(nullptr);
+  try {
+    ReadComponent(Form, NestedButtons(MaxObjectDepth + 1));
+    FAIL() << "read";
+  } catch (const EReadError& E) {
+    EXPECT_EQ(E.what(), "line " + std::to_string(MaxObjectDepth + 1) + ": objects nested more than " +
+                            std::to_string(MaxObjectDepth) + " deep");
+  }
+}
+
+TEST(Reader, KeepsEveryMessageOnOnePrintableLine) {
+  TProbeForm Form(nullptr);
+  try {
+    Read(Form, "object Probe: TProbeForm\n  Width = 'a'#13#10'b'''\nend\n");
+    FAIL() << "read";
+  } catch (const EReadError& E) {
+    EXPECT_STREQ(E.what(), "line 2: Width: expected an integer, found the string 'a'#13#10'b'''");
+  }
+}
