@@ -122,7 +122,10 @@ std::string WindowSystem::ExecutablePath() {
   }
 }
 
-// Only two requests change the first appearance; any other shows normally.
+// Only maximised and minimised change the first appearance; any other
+// request shows normally. A minimised start never activates: some launchers
+// (Wine's start /min) ask for SW_SHOWMINIMIZED where others ask for
+// SW_SHOWMINNOACTIVE, and both mean the program is to stay out of the way.
 TShowCommand WindowSystem::LauncherShowCommand() {
   STARTUPINFOW Startup{};
   Startup.cb = sizeof Startup;
@@ -131,6 +134,8 @@ TShowCommand WindowSystem::LauncherShowCommand() {
   switch (Startup.wShowWindow) {
     case SW_SHOWMAXIMIZED:
       return TShowCommand::Maximized;
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
     case SW_SHOWMINNOACTIVE:
       return TShowCommand::MinimizedNoActivate;
     default:
