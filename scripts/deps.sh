@@ -9,7 +9,7 @@ case "${1:-run}" in
   run) want=("${build[@]}") ;;
   test) want=("${build[@]}" libgtest-dev libxtst-dev xvfb openbox imagemagick
               g++-aarch64-linux-gnu qemu-user valgrind "${windows[@]}" wine wine64) ;;
-  bench) want=("${build[@]}" libbenchmark-dev libxtst-dev libxdamage-dev xvfb) ;;
+  bench) want=("${build[@]}" libbenchmark-dev libxtst-dev libxdamage-dev xvfb wine wine64) ;;
   windows) want=("${windows[@]}") ;;
   *) echo "usage: $0 run|test|bench|windows" >&2; exit 2 ;;
 esac
