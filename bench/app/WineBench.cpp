@@ -83,6 +83,7 @@ pid_t Spawn(const std::vector<std::string>& Argv, bool WithDisplay, const std::s
     setenv("WINEPREFIX", Prefix.c_str(), 1);
     setenv("WINEDEBUG", "-all", 1);
     setenv("WINEDLLOVERRIDES", "mscoree,mshtml,winemenubuilder.exe=d", 1);
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);  // none started on demand, to outlive us
     if (WithDisplay)
       setenv("DISPLAY", Display.c_str(), 1);
     else

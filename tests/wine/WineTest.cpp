@@ -34,7 +34,9 @@ std::string PrefixPath() {
 TEnvChanges WineEnv() {
   return {{"WINEPREFIX", PrefixPath()},
           {"WINEDEBUG", "-all"},
-          {"WINEDLLOVERRIDES", "mscoree,mshtml,winemenubuilder.exe=d"}};
+          {"WINEDLLOVERRIDES", "mscoree,mshtml,winemenubuilder.exe=d"},
+          // No session bus: one started on demand would outlive the test.
+          {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}};
 }
 
 std::string WithoutCarriageReturns(std::string Text) {

@@ -5,7 +5,8 @@
 #   wine-prefix.sh make|remove PATH_FILE
 set -euo pipefail
 action=$1 path_file=$2
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=d"
+# No session bus: one started on demand would outlive the run.
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=d" DBUS_SESSION_BUS_ADDRESS=disabled:
 case $action in
   make)
     if [ -f "$path_file" ]; then "$0" remove "$path_file"; fi
