@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs, only those still missing.
-# Usage: scripts/deps.sh run|test|bench|fuzz
+# Usage: scripts/deps.sh run|test|bench|fuzz|windows
 set -euo pipefail
 
 build=(cmake ninja-build g++ pkg-config libx11-dev libxft-dev libfontconfig-dev fonts-dejavu-core)
+windows=(cmake ninja-build g++ g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
 case "${1:-run}" in
   run) want=("${build[@]}") ;;
   test) want=("${build[@]}" libgtest-dev libxtst-dev xvfb openbox imagemagick
               g++-i686-linux-gnu g++-arm-linux-gnueabihf g++-s390x-linux-gnu g++-aarch64-linux-gnu
-              qemu-user clang valgrind) ;;
-  bench) want=("${build[@]}" libbenchmark-dev libxtst-dev libxdamage-dev xvfb) ;;
+              qemu-user clang valgrind "${windows[@]}" wine wine64) ;;
+  bench) want=("${build[@]}" libbenchmark-dev libxtst-dev libxdamage-dev xvfb wine wine64) ;;
   fuzz) want=("${build[@]}" clang libclang-rt-14-dev) ;;
-  *) echo "usage: $0 run|test|bench|fuzz" >&2; exit 2 ;;
+  windows) want=("${windows[@]}") ;;
+  *) echo "usage: $0 run|test|bench|fuzz|windows" >&2; exit 2 ;;
 esac
 
 missing=()

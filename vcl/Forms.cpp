@@ -103,7 +103,7 @@ void TForm::ReadDescription() {
   std::string Resource = ClassName();
   for (char& C : Resource) C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
   std::string_view Text;
-  if (!FindResource(Resource, Text)) throw EReadError("no stored description " + Resource);
+  if (!FindBuiltIn(Resource, Text)) throw EReadError("no stored description " + Resource);
   try {
     ReadComponent(*this, ParseDescription(Text));
   } catch (const EReadError& E) {
@@ -189,6 +189,7 @@ TApplication::~TApplication() {
 void TApplication::Initialize() {
   Title = TitleFromFileName(WindowSystem::ExecutablePath());
   WindowSystem::Open(Title);
+  ShowCommand = WindowSystem::LauncherShowCommand();
 }
 
 void TApplication::AddForm(TForm& Form) {

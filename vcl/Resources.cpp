@@ -13,7 +13,7 @@ TResourceRegistration::TResourceRegistration(const char* Name, const unsigned ch
   Table()[Name] = std::string_view(reinterpret_cast<const char*>(Data), Size);
 }
 
-bool FindResource(const std::string& Name, std::string_view& Data) {
+bool FindBuiltIn(const std::string& Name, std::string_view& Data) {
   auto It = Table().find(Name);
   if (It == Table().end()) return false;
   Data = It->second;

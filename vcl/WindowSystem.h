@@ -42,6 +42,8 @@ bool IsOpen();
 
 // The running executable's path, for the application's title.
 std::string ExecutablePath();
+// How the launcher asked the program to show itself.
+TShowCommand LauncherShowCommand();
 int ScreenPixelsPerInch();
 // The height of a line of text in Font, as a form's TextHeight stores it.
 int TextHeight(const TFont& Font);

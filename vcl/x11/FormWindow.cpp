@@ -108,7 +108,7 @@ TXFormWindow::TXFormWindow(TForm& AForm) : Form(AForm) {
   XChangeProperty(S.Dpy, W, S.A._NET_WM_PID, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&Pid),
                   1);
   std::string_view IconText;
-  if (FindResource("MAINICON", IconText)) {
+  if (FindBuiltIn("MAINICON", IconText)) {
     std::vector<unsigned long> Data = IconProperty(ParseIcon(IconText));
     XChangeProperty(S.Dpy, W, S.A._NET_WM_ICON, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(Data.data()), static_cast<int>(Data.size()));

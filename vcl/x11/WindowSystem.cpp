@@ -44,6 +44,9 @@ std::string WindowSystem::ExecutablePath() {
   return program_invocation_name ? program_invocation_name : "";
 }
 
+// An X launcher states no show request.
+TShowCommand WindowSystem::LauncherShowCommand() { return TShowCommand::Normal; }
+
 int WindowSystem::ScreenPixelsPerInch() { return Server().PixelsPerInch(); }
 
 int WindowSystem::TextHeight(const TFont& AFont) {

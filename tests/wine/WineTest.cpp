@@ -1,0 +1,256 @@
+// The Windows programs under Wine, each run on a private Xvfb: Wine's windows
+// are X windows, so the screen is looked at and driven as on X. Wine draws
+// child windows inside their parent's X window, so the button is found by its
+// stored place. The background is the system's button face, which Wine's
+// theme chooses: it is read off the screen before anything is drawn.
+
+#include <gtest/gtest.h>
+// After gtest, whose names X's macros would spoil.
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+#include "Graphics.h"
+#include "ScreenSession.h"
+
+namespace {
+
+inline void PrintTo(const TRect& R, std::ostream* Out) { *Out << ToString(R); }
+
+constexpr TRect ButtonPlace{8, 8, 75, 25};  // stored, in client coordinates; 96 dpi needs no scaling
+
+std::string PrefixPath() {
+  std::ifstream In(WINE_PREFIX_PATH_FILE);
+  std::string Dir;
+  std::getline(In, Dir);
+  if (Dir.empty()) throw std::runtime_error("no Wine prefix: the wine_prefix fixture makes it");
+  return Dir + "/prefix";
+}
+
+TEnvChanges WineEnv() {
+  return {{"WINEPREFIX", PrefixPath()},
+          {"WINEDEBUG", "-all"},
+          {"WINEDLLOVERRIDES", "mscoree,mshtml,winemenubuilder.exe=d"},
+          // No session bus: one started on demand would outlive the test.
+          {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}};
+}
+
+std::string WithoutCarriageReturns(std::string Text) {
+  std::erase(Text, '\r');
+  return Text;
+}
+
+struct TWineForm {
+  std::unique_ptr<TProcess> Process;
+  Window Client = 0;
+  std::uint32_t Face = 0;  // the background, as drawn
+};
+
+class Wine : public testing::Test {
+protected:
+  void SetUp() override { StartScreen(TWindowManager::Bare); }
+  void StartScreen(TWindowManager Wm) { Screen = std::make_unique<TScreen>(Wm); }
+
+  // Every Wine process of the prefix goes with the test: the next test's
+  // programs are on another screen.
+  void TearDown() override {
+    if (Form.Process && Form.Process->Running() && Form.Client) {
+      Screen->SendDeleteWindow(Form.Client);
+      EXPECT_EQ(Form.Process->WaitForExit(), std::optional<int>(0)) << Form.Process->Stderr();
+    }
+    Form = {};
+    TProcess Kill({"wineserver", "-k"}, WineEnv(), Log("wineserver-k"));
+    Kill.WaitForExit();
+    TProcess Wait({"wineserver", "-w"}, WineEnv(), Log("wineserver-w"));
+    Wait.WaitForExit();
+  }
+
+  std::string Log(const std::string& Name) const { return LogDir.Path() + "/" + Name; }
+
+  // Starts Argv under Wine and waits for Caption to stand with its button drawn.
+  void Open(const std::vector<std::string>& Argv, const std::string& Caption = "Form1") {
+    std::vector<std::string> Command{"wine"};
+    Command.insert(Command.end(), Argv.begin(), Argv.end());
+    Form.Process = Screen->Start(Command, WineEnv());
+    Form.Client = Screen->WaitForWindow(Caption);
+    ASSERT_NE(Form.Client, 0u) << "no window \"" << Caption << "\"; Wine said: " << Form.Process->Stderr();
+    ASSERT_TRUE(WaitUntil([&] {
+      TRect R = ClientArea();
+      TImage Face = Screen->Capture({R.X + R.W - 10, R.Y + R.H - 10, 1, 1});
+      TImage Edge = Screen->Capture({R.X + ButtonPlace.X + ButtonPlace.W / 2, R.Y + ButtonPlace.Y, 1, 1});
+      Form.Face = Face.At(0, 0);
+      return Face.At(0, 0) != 0 && Edge.At(0, 0) != Face.At(0, 0);
+    })) << "the button was never drawn";
+  }
+
+  TRect ClientArea() const { return Screen->ClientRect(Form.Client); }
+  void PressButton() {
+    TRect R = ClientArea();
+    Screen->Click(R.X + ButtonPlace.X + ButtonPlace.W / 2, R.Y + ButtonPlace.Y + ButtonPlace.H / 2);
+  }
+
+  // The client area of the given size as the program must leave it, on Wine's background.
+  TImage Expected(int W, int H, bool Plotted) const {
+    TImage Image = ExpectedClient(W, H, Plotted);
+    for (std::uint32_t& P : Image.Rgb)
+      if (P == ScreenRgb(clBtnFace)) P = Form.Face;
+    return Image;
+  }
+
+  testing::AssertionResult ClientBecomes(const TImage& Want) const {
+    std::string Diff;
+    WaitUntil([&] {
+      Diff = Differences(Screen->Capture(ClientArea()), Want, ButtonPlace);
+      return Diff.empty();
+    });
+    if (Diff.empty()) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "client area " << ToString(ClientArea()) << ": " << Diff;
+  }
+  testing::AssertionResult ShowsFigure(bool Plotted = true) const {
+    TRect R = ClientArea();
+    return ClientBecomes(Expected(R.W, R.H, Plotted));
+  }
+
+  TTempDir LogDir;
+  std::unique_ptr<TScreen> Screen;
+  TWineForm Form;
+};
+
+TEST_F(Wine, FigureWritesAreTheNativeOnes) {
+  TProcess Native({NATIVE_FIGURE_WRITES}, {}, Log("native"));
+  ASSERT_EQ(Native.WaitForExit(), std::optional<int>(0));
+  TEnvChanges Env = WineEnv();
+  Env.emplace_back("DISPLAY", std::nullopt);
+  TProcess Windows({"wine", FIGURE_WRITES_EXE}, Env, Log("windows"));
+  ASSERT_EQ(Windows.WaitForExit(std::chrono::seconds(60)), std::optional<int>(0)) << Windows.Stderr();
+  std::string Want = Native.Stdout();
+  ASSERT_EQ(std::count(Want.begin(), Want.end(), '\n'), 402);
+  EXPECT_EQ(WithoutCarriageReturns(Windows.Stdout()), Want);
+}
+
+TEST_F(Wine, OpensWithItsButtonAndAPressPlotsExactlyTheFigure) {
+  Open({PARABOLA_EXE});
+  // The stored outer size, less the frame Wine gives a sizeable window with a caption.
+  TRect R = ClientArea();
+  EXPECT_LT(R.W, 456);
+  EXPECT_GT(R.W, 456 - 20);
+  EXPECT_LT(R.H, 426);
+  EXPECT_GT(R.H, 426 - 50);
+  // The task bar's entry is the application's window, titled after the executable.
+  Window App = Screen->FindWindow("parabola");
+  EXPECT_NE(App, 0u);
+  EXPECT_EQ(Screen->TransientFor(Form.Client), App) << "the application's window owns the main form";
+  EXPECT_TRUE(ShowsFigure(false));
+
+  PressButton();
+  EXPECT_TRUE(ShowsFigure());
+  PressButton();
+  EXPECT_TRUE(ShowsFigure());
+}
+
+TEST_F(Wine, ShrinkingAndEnlargingKeepsWhatStayedInView) {
+  Open({PARABOLA_EXE});
+  PressButton();
+  ASSERT_TRUE(ShowsFigure());
+  const TRect Old = ClientArea();
+  const int SmallW = 260, SmallH = 180;  // cuts through the axis and the curve
+  Screen->Resize(Form.Client, SmallW, SmallH);
+  ASSERT_TRUE(WaitUntil([&] { return ClientArea().W == SmallW && ClientArea().H == SmallH; }))
+      << ToString(ClientArea());
+  ASSERT_TRUE(ClientBecomes(Expected(SmallW, SmallH, true)));
+
+  Screen->Resize(Form.Client, Old.W, Old.H);
+  ASSERT_TRUE(WaitUntil([&] { return ClientArea().W == Old.W && ClientArea().H == Old.H; }))
+      << ToString(ClientArea());
+  TImage Want = Expected(Old.W, Old.H, false);
+  TImage Kept = Expected(SmallW, SmallH, true);
+  for (int Y = 0; Y < SmallH; ++Y)
+    for (int X = 0; X < SmallW; ++X) Want.At(X, Y) = Kept.At(X, Y);
+  EXPECT_TRUE(ClientBecomes(Want));
+
+  PressButton();
+  EXPECT_TRUE(ShowsFigure());
+}
+
+struct TKeyCase {
+  const char* Name;
+  unsigned long KeySym;
+};
+void PrintTo(const TKeyCase& Case, std::ostream* Out) { *Out << Case.Name; }
+constexpr TKeyCase KeyCases[] = {{"Space", XK_space}, {"Return", XK_Return}};
+
+class WineKey : public Wine, public testing::WithParamInterface<TKeyCase> {};
+
+TEST_P(WineKey, PressesTheFocusedButton) {
+  Open({PARABOLA_EXE});
+  Screen->GiveFocus(Form.Client);
+  ASSERT_TRUE(WaitUntil([&] { return Screen->Focus() == Form.Client; }));
+  Screen->Key(GetParam().KeySym);
+  EXPECT_TRUE(ShowsFigure());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, WineKey, testing::ValuesIn(KeyCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// Wine leaves maximising and minimising to the window manager.
+class WineManaged : public Wine {
+protected:
+  void SetUp() override { StartScreen(TWindowManager::Openbox); }
+};
+
+TEST_F(WineManaged, StartMaximizedFillsTheScreen) {
+  Open({"start", "/wait", "/max", "/unix", PARABOLA_EXE});
+  TRect R = ClientArea();
+  EXPECT_GE(R.W, Screen->Width() - 20) << ToString(R);
+  EXPECT_GE(R.H, Screen->Height() - 60) << ToString(R);
+  PressButton();
+  EXPECT_TRUE(ShowsFigure());
+}
+
+TEST_F(WineManaged, StartMinimizedShowsNoForm) {
+  std::vector<std::string> Command{"wine", "start", "/wait", "/min", "/unix", PARABOLA_EXE};
+  Form.Process = Screen->Start(Command, WineEnv());
+  // The application's window comes minimised; the form does not show.
+  Window App = 0;
+  ASSERT_TRUE(WaitUntil([&] { return (App = Screen->FindWindow("parabola")) != 0; })) << Form.Process->Stderr();
+  Form.Client = App;  // closing the application's window closes the program
+  ASSERT_TRUE(WaitUntil([&] { return Screen->WmState(App) == IconicState; })) << Screen->WmState(App);
+  EXPECT_FALSE(WaitUntil([&] { return Screen->FindWindow("Form1") && Screen->Viewable(Screen->FindWindow("Form1")); },
+                         std::chrono::seconds(2)));
+  EXPECT_TRUE(Form.Process->Running());
+}
+
+TEST_F(Wine, AnExceptionInAHandlerReachesTheErrorBoxAndTheProgramGoesOn) {
+  Open({FAILONCE_EXE}, "Fails once");
+  PressButton();
+  // Titled with the application's title, like the application's own window,
+  // but owned by the main form.
+  Window Box = 0;
+  WaitUntil([&] {
+    for (Window W : Screen->Children(DefaultRootWindow(Screen->Dpy())))
+      if (Screen->Name(W) == "Failonce" && Screen->TransientFor(W) == Form.Client && Screen->Viewable(W)) Box = W;
+    return Box != 0;
+  });
+  ASSERT_NE(Box, 0u) << "no error box over the main form, titled with the application's title";
+  // Its OK button has the keyboard once the box has it.
+  Screen->GiveFocus(Box);
+  ASSERT_TRUE(WaitUntil([&] { return Screen->Focus() == Box; }));
+  Screen->Key(XK_Return);
+  ASSERT_TRUE(WaitUntil([&] { return !Screen->Viewable(Box); }));
+  EXPECT_TRUE(ShowsFigure(false));
+  PressButton();
+  EXPECT_TRUE(ShowsFigure());
+}
+
+TEST_F(Wine, DeleteWindowMessageEndsTheProgramWithZero) {
+  Open({PARABOLA_EXE});
+  Screen->SendDeleteWindow(Form.Client);
+  EXPECT_EQ(Form.Process->WaitForExit(), std::optional<int>(0));
+  EXPECT_EQ(Form.Process->Stderr(), "");
+}
+
+}  // namespace

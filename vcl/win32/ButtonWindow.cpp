@@ -1,0 +1,24 @@
+#include "ButtonWindow.h"
+
+#include "StdCtrls.h"
+
+TWinButtonWindow::TWinButtonWindow(TButton& AButton, HWND Parent) : Button(AButton) {
+  // The system's button presses itself on Space and tells its form by WM_COMMAND.
+  Handle = CreateWindowExW(0, L"BUTTON", ToUtf16(Button.Caption).c_str(),
+                           WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, Button.Left, Button.Top, Button.Width,
+                           Button.Height, Parent, nullptr, Instance(), nullptr);
+  if (!Handle) RaiseLastError("creating the window of " + Button.Name);
+  SetWindowLongPtrW(Handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  SendMessageW(Handle, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle(Button.Font())), FALSE);
+}
+
+TWinButtonWindow::~TWinButtonWindow() {
+  if (!Handle) return;
+  SetWindowLongPtrW(Handle, GWLP_USERDATA, 0);
+  DestroyWindow(Handle);
+}
+
+TWinButtonWindow* TWinButtonWindow::Of(HWND Window) {
+  // Only our forms ask, and only about their own children, all of them ours.
+  return Window ? reinterpret_cast<TWinButtonWindow*>(GetWindowLongPtrW(Window, GWLP_USERDATA)) : nullptr;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The system's own push button, inside its form's window.
+
+#include "Win32.h"
+#include "WindowSystem.h"
+
+class TButton;
+
+class TWinButtonWindow : public TWindowDriver {
+public:
+  TWinButtonWindow(TButton& Button, HWND Parent);
+  ~TWinButtonWindow() override;
+
+  void WindowGone() override { Handle = nullptr; }
+
+  // The button of one of our windows, or null.
+  static TWinButtonWindow* Of(HWND Window);
+
+  TButton& Button;
+  HWND Handle = nullptr;
+};

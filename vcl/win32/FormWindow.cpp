@@ -1,0 +1,217 @@
+#include "FormWindow.h"
+
+#include "ButtonWindow.h"
+#include "StdCtrls.h"
+
+namespace {
+
+constexpr DWORD FormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+
+HICON MainIcon(int Size) {
+  return static_cast<HICON>(LoadImageW(Instance(), L"MAINICON", IMAGE_ICON, Size, Size, LR_DEFAULTCOLOR));
+}
+
+// One window class per form class, made when its first window is. No
+// CS_HREDRAW or CS_VREDRAW: a resize repaints only what it uncovers.
+void RegisterFormClass(const std::wstring& Name, WNDPROC Procedure) {
+  WNDCLASSEXW Existing{};
+  Existing.cbSize = sizeof Existing;
+  if (GetClassInfoExW(Instance(), Name.c_str(), &Existing)) return;
+  WNDCLASSEXW C{};
+  C.cbSize = sizeof C;
+  C.style = CS_DBLCLKS;
+  C.lpfnWndProc = Procedure;
+  C.hInstance = Instance();
+  C.hIcon = MainIcon(GetSystemMetrics(SM_CXICON));
+  C.hIconSm = MainIcon(GetSystemMetrics(SM_CXSMICON));
+  C.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // the arrow
+  C.lpszClassName = Name.c_str();
+  if (!RegisterClassExW(&C)) RaiseLastError("registering the window class " + ToUtf8(Name));
+}
+
+}  // namespace
+
+TWinFormWindow::TWinFormWindow(TForm& AForm) : Form(AForm) {
+  HWND Owner = ApplicationWindow();
+  if (!Owner) throw Exception("creating the window of " + Form.Name + ": the window system is not open");
+  // Forms other than the main one stand over it.
+  if (TForm* Main = Application.MainForm(); Main && Main != &Form && Main->FormDriver())
+    if (HWND MainWindow = static_cast<TWinFormWindow*>(Main->FormDriver())->Handle) Owner = MainWindow;
+
+  std::wstring Class = ToUtf16(Form.ClassName());
+  RegisterFormClass(Class, Procedure);
+  int Width = Form.Width, Height = Form.Height;
+  if (Form.SizeIsClientSize) {
+    RECT R{0, 0, Width, Height};
+    AdjustWindowRectEx(&R, FormStyle, FALSE, 0);
+    Width = R.right - R.left;
+    Height = R.bottom - R.top;
+  }
+  // Handle is set as the window is made, for the messages creation sends.
+  if (!CreateWindowExW(0, Class.c_str(), ToUtf16(Form.Caption).c_str(), FormStyle, Form.Left, Form.Top, Width, Height,
+                       Owner, nullptr, Instance(), this))
+    RaiseLastError("creating the window of " + Form.Name);
+}
+
+TWinFormWindow::~TWinFormWindow() {
+  if (!Handle) return;
+  HWND Window = Handle;
+  Handle = nullptr;
+  SetWindowLongPtrW(Window, GWLP_USERDATA, 0);
+  DestroyWindow(Window);
+}
+
+TWinFormWindow* TWinFormWindow::Of(HWND Window) {
+  if (!Window || reinterpret_cast<WNDPROC>(GetWindowLongPtrW(Window, GWLP_WNDPROC)) != Procedure) return nullptr;
+  return reinterpret_cast<TWinFormWindow*>(GetWindowLongPtrW(Window, GWLP_USERDATA));
+}
+
+void TWinFormWindow::Show(TShowCommand Command) {
+  const bool Main = Application.MainForm() == &Form;
+  if (Main) ShowWindow(ApplicationWindow(), Command == TShowCommand::MinimizedNoActivate ? SW_SHOWMINNOACTIVE : SW_SHOWNA);
+  switch (Command) {
+    case TShowCommand::Maximized:
+      ShowWindow(Handle, SW_SHOWMAXIMIZED);
+      break;
+    case TShowCommand::MinimizedNoActivate:
+      // The application starts minimised; the form shows once it is restored.
+      if (Main)
+        HiddenByMinimize = true;
+      else
+        ShowWindow(Handle, SW_SHOWMINNOACTIVE);
+      break;
+    case TShowCommand::Normal:
+      ShowWindow(Handle, SW_SHOWNORMAL);
+      break;
+  }
+}
+
+void TWinFormWindow::Hide() { ShowWindow(Handle, SW_HIDE); }
+
+void TWinFormWindow::ApplicationRestored() {
+  if (!HiddenByMinimize) return;
+  HiddenByMinimize = false;
+  ShowWindow(Handle, SW_SHOWNORMAL);
+  SetForegroundWindow(Handle);
+}
+
+int TWinFormWindow::ClientWidth() const {
+  RECT R{};
+  GetClientRect(Handle, &R);
+  return R.right;
+}
+
+int TWinFormWindow::ClientHeight() const {
+  RECT R{};
+  GetClientRect(Handle, &R);
+  return R.bottom;
+}
+
+// Each write asks the window for its device context again; the system clips
+// it to the client area, so a write outside it does nothing.
+void TWinFormWindow::SetPixel(int X, int Y, TColor Color) {
+  HDC Dc = Handle ? GetDC(Handle) : nullptr;
+  if (!Dc) throw EOutOfResources("Error creating window device context");
+  ::SetPixel(Dc, X, Y, ColorRef(Color));
+  ReleaseDC(Handle, Dc);
+}
+
+TColor TWinFormWindow::GetPixel(int X, int Y) {
+  HDC Dc = Handle ? GetDC(Handle) : nullptr;
+  if (!Dc) throw EOutOfResources("Error creating window device context");
+  COLORREF C = ::GetPixel(Dc, X, Y);
+  ReleaseDC(Handle, Dc);
+  return C == CLR_INVALID ? clBlack : static_cast<TColor>(C);
+}
+
+void TWinFormWindow::FocusButton() {
+  if (TButton* B = Form.FocusedButton())
+    if (auto* Driver = static_cast<TWinButtonWindow*>(B->Driver()); Driver && Driver->Handle) SetFocus(Driver->Handle);
+}
+
+bool TWinFormWindow::Key(const MSG& Message) {
+  if (Message.message != WM_KEYDOWN) return false;
+  TButton* B = nullptr;
+  if (Message.wParam == VK_RETURN)
+    B = Form.FocusedButton();
+  else if (Message.wParam == VK_ESCAPE)
+    B = Form.CancelButton();
+  if (!B) return false;
+  Guarded(B, [B] { B->Click(); });
+  return true;
+}
+
+LRESULT CALLBACK TWinFormWindow::Procedure(HWND Window, UINT Message, WPARAM W, LPARAM L) {
+  if (Message == WM_NCCREATE) {
+    auto* Self = static_cast<TWinFormWindow*>(reinterpret_cast<CREATESTRUCTW*>(L)->lpCreateParams);
+    Self->Handle = Window;
+    SetWindowLongPtrW(Window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(Self));
+  }
+  auto* Self = reinterpret_cast<TWinFormWindow*>(GetWindowLongPtrW(Window, GWLP_USERDATA));
+  if (!Self) return DefWindowProcW(Window, Message, W, L);
+  return Self->Dispatch(Message, W, L);
+}
+
+LRESULT TWinFormWindow::Dispatch(UINT Message, WPARAM W, LPARAM L) {
+  switch (Message) {
+    case WM_ERASEBKGND: {
+      // What the system has the form repaint is the background alone.
+      auto Dc = reinterpret_cast<HDC>(W);
+      RECT R;
+      GetClientRect(Handle, &R);
+      SetDCBrushColor(Dc, ColorRef(Form.Color));
+      FillRect(Dc, &R, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+      return 1;
+    }
+    case WM_PAINT: {
+      PAINTSTRUCT Paint;
+      BeginPaint(Handle, &Paint);
+      EndPaint(Handle, &Paint);
+      Guarded(&Form, [this] { Form.Paint(); });
+      return 0;
+    }
+    case WM_COMMAND:
+      if (HIWORD(W) == BN_CLICKED)
+        if (TWinButtonWindow* B = TWinButtonWindow::Of(reinterpret_cast<HWND>(L))) {
+          TButton& Button = B->Button;
+          Guarded(&Button, [&Button] { Button.Click(); });
+          return 0;
+        }
+      break;
+    case WM_ACTIVATE:
+      // An activated form gives the keyboard to its button, not to itself.
+      if (LOWORD(W) != WA_INACTIVE && !HIWORD(W)) {
+        FocusButton();
+        return 0;
+      }
+      break;
+    case WM_SETFOCUS:
+      FocusButton();
+      return 0;
+    case WM_SYSCOMMAND:
+      // Minimising the main form minimises the application, whose task bar entry it is.
+      if ((W & 0xFFF0) == SC_MINIMIZE && Application.MainForm() == &Form) {
+        HiddenByMinimize = true;
+        ShowWindow(Handle, SW_HIDE);
+        ShowWindow(ApplicationWindow(), SW_MINIMIZE);
+        return 0;
+      }
+      break;
+    case WM_CLOSE:
+      Guarded(&Form, [this] { Form.Close(); });
+      return 0;
+    case WM_NCDESTROY: {
+      // Destroyed along with its owner, not by us: the form lets go of this
+      // driver, so nothing here may be touched after.
+      HWND Window = Handle;
+      Handle = nullptr;
+      SetWindowLongPtrW(Window, GWLP_USERDATA, 0);
+      TForm& Closed = Form;
+      Guarded(&Closed, [&Closed] { Closed.WindowDestroyed(); });
+      return DefWindowProcW(Window, Message, W, L);
+    }
+    default:
+      break;
+  }
+  return DefWindowProcW(Handle, Message, W, L);
+}

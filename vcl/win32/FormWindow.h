@@ -1,0 +1,37 @@
+#pragma once
+// A form's top-level window: owned by the application's window, painted with
+// the form's colour where the system asks, drawn on straight by the canvas,
+// and the keyboard's way to its buttons.
+
+#include "Win32.h"
+#include "WindowSystem.h"
+
+class TWinFormWindow : public TFormDriver {
+public:
+  explicit TWinFormWindow(TForm& Form);
+  ~TWinFormWindow() override;
+
+  void WindowGone() override { Handle = nullptr; }
+  void Show(TShowCommand Command) override;
+  void Hide() override;
+  int ClientWidth() const override;
+  int ClientHeight() const override;
+  void SetPixel(int X, int Y, TColor Color) override;
+  TColor GetPixel(int X, int Y) override;
+
+  // The form of one of our windows, or null.
+  static TWinFormWindow* Of(HWND Window);
+  // Keys the form acts on itself (Enter, Escape); true when it did.
+  bool Key(const MSG& Message);
+  // The application was restored: the main form comes back if minimising hid it.
+  void ApplicationRestored();
+
+  TForm& Form;
+  HWND Handle = nullptr;
+
+private:
+  static LRESULT CALLBACK Procedure(HWND Window, UINT Message, WPARAM W, LPARAM L);
+  LRESULT Dispatch(UINT Message, WPARAM W, LPARAM L);
+  void FocusButton();
+  bool HiddenByMinimize = false;
+};

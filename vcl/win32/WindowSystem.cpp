@@ -1,0 +1,191 @@
+// The layer's window system on Windows: USER for windows and messages, GDI
+// for pixels and fonts, the wide-character API throughout.
+
+#include "WindowSystem.h"
+
+#include <map>
+#include <vector>
+
+#include "ButtonWindow.h"
+#include "FormWindow.h"
+#include "StdCtrls.h"
+#include "Win32.h"
+
+#include <commctrl.h>
+
+namespace {
+
+// Made by Open and gone with Close; plain pointers, so that no destructor of
+// ours runs after the application object's.
+HWND AppWindow = nullptr;
+std::map<std::string, HFONT>* Fonts = nullptr;
+
+TWinFormWindow* MainFormWindow() {
+  TForm* Main = Application.MainForm();
+  return Main ? static_cast<TWinFormWindow*>(Main->FormDriver()) : nullptr;
+}
+
+// The application's window has no size: it is there for its task bar entry,
+// which stands for the main form.
+LRESULT CALLBACK ApplicationProcedure(HWND Window, UINT Message, WPARAM W, LPARAM L) {
+  switch (Message) {
+    case WM_SYSCOMMAND:
+      if ((W & 0xFFF0) == SC_RESTORE) {
+        LRESULT Result = DefWindowProcW(Window, Message, W, L);
+        if (TWinFormWindow* Main = MainFormWindow()) Main->ApplicationRestored();
+        return Result;
+      }
+      if ((W & 0xFFF0) == SC_CLOSE) {
+        if (TForm* Main = Application.MainForm()) Guarded(Main, [Main] { Main->Close(); });
+        return 0;
+      }
+      break;
+    case WM_SETFOCUS:
+      if (TWinFormWindow* Main = MainFormWindow(); Main && Main->Handle && IsWindowVisible(Main->Handle)) {
+        SetFocus(Main->Handle);
+        return 0;
+      }
+      break;
+    case WM_CLOSE:
+      if (TForm* Main = Application.MainForm()) Guarded(Main, [Main] { Main->Close(); });
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(Window, Message, W, L);
+}
+
+}  // namespace
+
+HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
+
+HWND ApplicationWindow() { return AppWindow; }
+
+HFONT FontHandle(const TFont& F) {
+  if (!Fonts) throw Exception("the window system is not open");
+  std::string Key = F.Name + '/' + std::to_string(F.Height) + '/' + std::to_string(F.Style) + '/' +
+                    std::to_string(F.Charset);
+  auto It = Fonts->find(Key);
+  if (It != Fonts->end()) return It->second;
+  HFONT Font = CreateFontW(F.Height, 0, 0, 0, (F.Style & fsBold) ? FW_BOLD : FW_NORMAL, (F.Style & fsItalic) != 0,
+                           (F.Style & fsUnderline) != 0, (F.Style & fsStrikeOut) != 0, static_cast<DWORD>(F.Charset),
+                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                           ToUtf16(F.Name).c_str());
+  if (!Font) RaiseLastError("creating the font " + F.Name);
+  return (*Fonts)[Key] = Font;
+}
+
+void WindowSystem::Open(const std::string& Title) {
+  if (AppWindow) return;
+  INITCOMMONCONTROLSEX Controls{sizeof Controls, ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&Controls);
+
+  WNDCLASSEXW C{};
+  C.cbSize = sizeof C;
+  C.lpfnWndProc = ApplicationProcedure;
+  C.hInstance = Instance();
+  C.hIcon = static_cast<HICON>(LoadImageW(Instance(), L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                          GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
+  C.hIconSm = static_cast<HICON>(LoadImageW(Instance(), L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                            GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+  C.lpszClassName = L"TApplication";
+  if (!RegisterClassExW(&C) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+    RaiseLastError("registering the application's window class");
+  HWND Window = CreateWindowExW(0, L"TApplication", ToUtf16(Title).c_str(),
+                                WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
+                                GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr,
+                                nullptr, Instance(), nullptr);
+  if (!Window) RaiseLastError("creating the application's window");
+  AppWindow = Window;
+  Fonts = new std::map<std::string, HFONT>;
+}
+
+void WindowSystem::Close() {
+  if (!AppWindow) return;
+  HWND Window = AppWindow;
+  AppWindow = nullptr;
+  DestroyWindow(Window);  // and the forms it owns, if any are left
+  for (auto& Entry : *Fonts) DeleteObject(Entry.second);
+  delete Fonts;
+  Fonts = nullptr;
+}
+
+bool WindowSystem::IsOpen() { return AppWindow != nullptr; }
+
+std::string WindowSystem::ExecutablePath() {
+  std::vector<wchar_t> Path(MAX_PATH);
+  for (;;) {
+    DWORD N = GetModuleFileNameW(nullptr, Path.data(), static_cast<DWORD>(Path.size()));
+    if (N == 0) return {};
+    if (N < Path.size()) return ToUtf8(std::wstring_view(Path.data(), N));
+    Path.resize(Path.size() * 2);
+  }
+}
+
+// Only maximised and minimised change the first appearance; any other
+// request shows normally. A minimised start never activates: some launchers
+// (Wine's start /min) ask for SW_SHOWMINIMIZED where others ask for
+// SW_SHOWMINNOACTIVE, and both mean the program is to stay out of the way.
+TShowCommand WindowSystem::LauncherShowCommand() {
+  STARTUPINFOW Startup{};
+  Startup.cb = sizeof Startup;
+  GetStartupInfoW(&Startup);
+  if (!(Startup.dwFlags & STARTF_USESHOWWINDOW)) return TShowCommand::Normal;
+  switch (Startup.wShowWindow) {
+    case SW_SHOWMAXIMIZED:
+      return TShowCommand::Maximized;
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+    case SW_SHOWMINNOACTIVE:
+      return TShowCommand::MinimizedNoActivate;
+    default:
+      return TShowCommand::Normal;
+  }
+}
+
+int WindowSystem::ScreenPixelsPerInch() {
+  HDC Screen = GetDC(nullptr);
+  if (!Screen) return 96;
+  int Dpi = GetDeviceCaps(Screen, LOGPIXELSY);
+  ReleaseDC(nullptr, Screen);
+  return Dpi;
+}
+
+int WindowSystem::TextHeight(const TFont& Font) {
+  HDC Screen = GetDC(nullptr);
+  if (!Screen) RaiseLastError("measuring the font " + Font.Name);
+  HGDIOBJ Old = SelectObject(Screen, FontHandle(Font));
+  TEXTMETRICW Metrics{};
+  BOOL Ok = GetTextMetricsW(Screen, &Metrics);
+  SelectObject(Screen, Old);
+  ReleaseDC(nullptr, Screen);
+  if (!Ok) RaiseLastError("measuring the font " + Font.Name);
+  return Metrics.tmHeight;
+}
+
+std::unique_ptr<TFormDriver> WindowSystem::CreateFormWindow(TForm& Form) {
+  return std::make_unique<TWinFormWindow>(Form);
+}
+
+std::unique_ptr<TWindowDriver> WindowSystem::CreateButtonWindow(TButton& Button) {
+  auto* Parent = static_cast<TWinFormWindow*>(static_cast<TForm*>(Button.Parent())->FormDriver());
+  return std::make_unique<TWinButtonWindow>(Button, Parent->Handle);
+}
+
+// Every request reports its failure as it returns.
+void WindowSystem::Check(const std::string&) {}
+
+void WindowSystem::HandleMessage() {
+  MSG Message;
+  BOOL Got = GetMessageW(&Message, nullptr, 0, 0);
+  if (Got == -1) RaiseLastError("waiting for a message");
+  if (Got == 0) {
+    Application.Terminate();
+    return;
+  }
+  if (Message.message == WM_KEYDOWN)
+    if (TWinFormWindow* Form = TWinFormWindow::Of(GetAncestor(Message.hwnd, GA_ROOT)); Form && Form->Key(Message))
+      return;
+  TranslateMessage(&Message);
+  DispatchMessageW(&Message);
+}
