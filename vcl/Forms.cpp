@@ -18,6 +18,7 @@
 #include "Resources.h"
 #include "StdCtrls.h"
 #include "XConnection.h"
+#include "x11/StartupNotification.h"
 
 TApplication Application;
 
@@ -295,6 +296,7 @@ void TForm::Map(TShowCommand Command) {
                     2);
   }
   XMapWindow(S.Dpy, W);
+  if (Application.MainForm() == this) CompleteStartupNotification(S.Dpy, S.Screen);
   XFlush(S.Dpy);
   // Open the font while the server maps the window, not after it says so.
   S.Font(FormFont);
