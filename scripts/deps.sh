@@ -7,7 +7,8 @@ build=(cmake ninja-build g++ pkg-config libx11-dev libxft-dev libfontconfig-dev 
 case "${1:-run}" in
   run) want=("${build[@]}") ;;
   test) want=("${build[@]}" libgtest-dev libxtst-dev xvfb openbox imagemagick
-              g++-aarch64-linux-gnu qemu-user valgrind) ;;
+              g++-aarch64-linux-gnu qemu-user valgrind
+              desktop-file-utils appstream man-db librsvg2-bin) ;;
   bench) want=("${build[@]}" libbenchmark-dev libxtst-dev libxdamage-dev xvfb) ;;
   *) echo "usage: $0 run|test|bench" >&2; exit 2 ;;
 esac
