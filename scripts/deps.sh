@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs, only those still missing.
-# Usage: scripts/deps.sh run|test|bench
+# Usage: scripts/deps.sh run|test|bench|package
 set -euo pipefail
 
 build=(cmake ninja-build g++ pkg-config libx11-dev libxft-dev libfontconfig-dev fonts-dejavu-core)
@@ -10,7 +10,8 @@ case "${1:-run}" in
               g++-aarch64-linux-gnu qemu-user valgrind
               desktop-file-utils appstream man-db librsvg2-bin) ;;
   bench) want=("${build[@]}" libbenchmark-dev libxtst-dev libxdamage-dev xvfb) ;;
-  *) echo "usage: $0 run|test|bench" >&2; exit 2 ;;
+  package) want=("${build[@]}" dpkg-dev binutils lintian) ;;
+  *) echo "usage: $0 run|test|bench|package" >&2; exit 2 ;;
 esac
 
 missing=()
