@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs, only those still missing.
-# Usage: scripts/deps.sh run|test|bench|fuzz|windows
+# Usage: scripts/deps.sh run|test|bench|fuzz|windows|package
 set -euo pipefail
 
 build=(cmake ninja-build g++ pkg-config libx11-dev libxft-dev libfontconfig-dev fonts-dejavu-core)
@@ -9,11 +9,13 @@ case "${1:-run}" in
   run) want=("${build[@]}") ;;
   test) want=("${build[@]}" libgtest-dev libxtst-dev xvfb openbox imagemagick
               g++-i686-linux-gnu g++-arm-linux-gnueabihf g++-s390x-linux-gnu g++-aarch64-linux-gnu
-              qemu-user clang valgrind "${windows[@]}" wine wine64) ;;
+              qemu-user clang valgrind "${windows[@]}" wine wine64
+              desktop-file-utils appstream man-db librsvg2-bin) ;;
   bench) want=("${build[@]}" libbenchmark-dev libxtst-dev libxdamage-dev xvfb wine wine64) ;;
   fuzz) want=("${build[@]}" clang libclang-rt-14-dev) ;;
   windows) want=("${windows[@]}") ;;
-  *) echo "usage: $0 run|test|bench|fuzz|windows" >&2; exit 2 ;;
+  package) want=("${build[@]}" dpkg-dev binutils lintian) ;;
+  *) echo "usage: $0 run|test|bench|fuzz|windows|package" >&2; exit 2 ;;
 esac
 
 missing=()

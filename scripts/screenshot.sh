@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
-cmake -S . -B build -G Ninja -DSANITIZE=ON >/dev/null
+cmake -S . -B build -G Ninja -DSANITIZE=ON -DWARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build build --target app_screenshot
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -26,7 +26,11 @@ long ResidentKiB(pid_t Pid) {
 
 std::string Listing(const std::filesystem::path& Dir) {
   std::string Names;
-  for (const auto& Entry : std::filesystem::recursive_directory_iterator(Dir)) Names += " " + Entry.path().string();
+  // Appended piece by piece: no temporary string for the optimiser to misjudge.
+  for (const auto& Entry : std::filesystem::recursive_directory_iterator(Dir)) {
+    Names += ' ';
+    Names += Entry.path().native();
+  }
   return Names;
 }
 

@@ -14,6 +14,7 @@
 #include "Connection.h"
 #include "Icon.h"
 #include "Resources.h"
+#include "StartupNotification.h"
 #include "StdCtrls.h"
 
 namespace {
@@ -167,6 +168,7 @@ void TXFormWindow::Show(TShowCommand Command) {
                     2);
   }
   XMapWindow(S.Dpy, W);
+  if (Application.MainForm() == &Form) CompleteStartupNotification(S.Dpy, S.Screen);
   XFlush(S.Dpy);
   // Open the font while the server maps the window, not after it says so.
   S.Font(Form.Font());
