@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the packages in dist/: a Debian package built in Release with the
-# distribution's hardening flags, and the Windows zip once a Windows build
-# exists. Installs what is missing, as ./test.sh does.
+# distribution's hardening flags, and the Windows zip of the cross-built
+# program. Installs what is missing, as ./test.sh does.
 #
 #   scripts/package.sh           build the packages
 #   scripts/package.sh --check   then check the .deb: lintian, an install with
@@ -104,17 +104,13 @@ echo "wrote $deb"
 # ---- the Windows zip -------------------------------------------------------
 
 zip=dist/parabola-$version-windows-x86_64.zip
-if [ -x scripts/build-windows.sh ]; then
-  scripts/build-windows.sh
-  scratch=$(mktemp -d)
-  cp build-windows/parabola.exe README.md "$scratch/"
-  rm -f "$zip"
-  (cd "$scratch" && cmake -E tar cf "$OLDPWD/$zip" --format=zip --mtime="@$when" parabola.exe README.md)
-  rm -rf "$scratch"
-  echo "wrote $zip"
-else
-  echo "skipped $zip: there is no Windows build yet (scripts/build-windows.sh)"
-fi
+scripts/build-windows.sh >/dev/null
+scratch=$(mktemp -d)
+cp build-windows/parabola.exe README.md "$scratch/"
+rm -f "$zip"
+(cd "$scratch" && cmake -E tar cf "$OLDPWD/$zip" --format=zip --mtime="@$when" parabola.exe README.md)
+rm -rf "$scratch"
+echo "wrote $zip"
 
 [ "$check" = yes ] || exit 0
 

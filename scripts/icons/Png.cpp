@@ -1,21 +1,13 @@
-// Writes the application icon as the desktop's icon themes want it, a PNG and
-// an SVG, from its one source in our own text form.
-// Usage: export_icon MainIcon.txt icon.png icon.svg
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <sstream>
-#include <stdexcept>
-#include <string>
 #include <vector>
 
-#include "Icon.h"
+#include "IconFiles.h"
 
 namespace {
+
+using TBytes = std::vector<unsigned char>;
 
 using TBytes = std::vector<unsigned char>;
 
@@ -72,8 +64,10 @@ void PutChunk(TBytes& Out, const char Type[5], const TBytes& Data) {
   PutBig32(Out, Crc32(Out.data() + Start, Out.size() - Start));
 }
 
-// 8-bit RGBA, no filtering.
-TBytes Png(const TIcon& Icon) {
+}  // namespace
+
+// No filtering: the rows go as they are.
+std::string PngFile(const TIcon& Icon) {
   TBytes Out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   TBytes Header;
   PutBig32(Header, static_cast<std::uint32_t>(Icon.Width));
@@ -91,57 +85,6 @@ TBytes Png(const TIcon& Icon) {
   }
   PutChunk(Out, "IDAT", StoredZlib(Raw));
   PutChunk(Out, "IEND", {});
-  return Out;
+  return std::string(Out.begin(), Out.end());
 }
 
-// One rectangle per run of like pixels in a row; crisp edges keep the pixels
-// square at any size.
-std::string Svg(const TIcon& Icon) {
-  std::ostringstream Out;
-  Out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << Icon.Width << "\" height=\"" << Icon.Height
-      << "\" viewBox=\"0 0 " << Icon.Width << ' ' << Icon.Height << "\" shape-rendering=\"crispEdges\">\n";
-  for (int Y = 0; Y < Icon.Height; ++Y) {
-    const std::uint32_t* Row = &Icon.Argb[static_cast<std::size_t>(Y * Icon.Width)];
-    for (int X = 0; X < Icon.Width;) {
-      int End = X + 1;
-      while (End < Icon.Width && Row[End] == Row[X]) ++End;
-      if (Row[X] >> 24) {
-        char Fill[8];
-        std::snprintf(Fill, sizeof Fill, "#%06X", Row[X] & 0xFFFFFFu);
-        Out << "<rect x=\"" << X << "\" y=\"" << Y << "\" width=\"" << End - X << "\" height=\"1\" fill=\"" << Fill
-            << "\"/>\n";
-      }
-      X = End;
-    }
-  }
-  Out << "</svg>\n";
-  return Out.str();
-}
-
-void Write(const std::string& Path, const char* Data, std::size_t Size) {
-  std::ofstream Out(Path, std::ios::binary);
-  Out.write(Data, static_cast<std::streamsize>(Size));
-  if (!Out.flush()) throw std::runtime_error("cannot write " + Path);
-}
-
-}  // namespace
-
-int main(int Argc, char** Argv) try {
-  if (Argc != 4) {
-    std::fprintf(stderr, "usage: %s ICON.txt OUT.png OUT.svg\n", Argv[0]);
-    return 2;
-  }
-  std::ifstream In(Argv[1], std::ios::binary);
-  if (!In) throw std::runtime_error(std::string("cannot read ") + Argv[1]);
-  const std::string Text{std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
-  const TIcon Icon = ParseIcon(Text);
-  const TBytes PngBytes = Png(Icon);
-  Write(Argv[2], reinterpret_cast<const char*>(PngBytes.data()), PngBytes.size());
-  const std::string SvgText = Svg(Icon);
-  Write(Argv[3], SvgText.data(), SvgText.size());
-  return 0;
-} catch (const std::exception& E) {
-  std::fprintf(stderr, "%s: %s\n", Argv[0], E.what());
-  return 1;
-}

@@ -1,17 +1,8 @@
-// Writes an icon in our text form (vcl/Icon.h) as a Windows .ico file with
-// one image of at most 16 colours; transparent pixels go to the mask. A build
-// tool: it runs on the build machine, also when the program is built for another.
-//   make_ico INPUT.txt OUTPUT.ico
-
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
-#include <string>
 #include <vector>
 
-#include "Icon.h"
+#include "IconFiles.h"
 
 namespace {
 
@@ -25,7 +16,9 @@ void Put32(std::string& Out, std::uint32_t Value) {
   Put16(Out, Value >> 16);
 }
 
-std::string Ico(const TIcon& Icon) {
+}  // namespace
+
+std::string IcoFile(const TIcon& Icon) {
   // Index 0 is black: a transparent pixel is black under its mask bit, so
   // that it leaves the screen as it is.
   std::vector<std::uint32_t> Palette{0xFF000000u};
@@ -86,26 +79,4 @@ std::string Ico(const TIcon& Icon) {
     Out += Row;
   }
   return Out;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: make_ico INPUT.txt OUTPUT.ico\n");
-    return 2;
-  }
-  try {
-    std::ifstream In(argv[1], std::ios::binary);
-    if (!In) throw std::runtime_error("cannot read it");
-    std::ostringstream Text;
-    Text << In.rdbuf();
-    std::string Data = Ico(ParseIcon(Text.str()));
-    std::ofstream Out(argv[2], std::ios::binary);
-    if (!(Out << Data) || !Out.flush()) throw std::runtime_error(std::string("cannot write ") + argv[2]);
-  } catch (const std::exception& E) {
-    std::fprintf(stderr, "make_ico: %s: %s\n", argv[1], E.what());
-    return 1;
-  }
-  return 0;
 }

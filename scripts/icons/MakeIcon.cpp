@@ -1,0 +1,47 @@
+// Writes the application icon in each format its outputs' names end in.
+// A build tool: it runs on the build machine, also when the program is built for another.
+//   make_icon MainIcon.txt OUT.png|OUT.svg|OUT.ico...
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
+#include "IconFiles.h"
+
+namespace {
+
+bool EndsWith(const std::string& Text, const std::string& End) {
+  return Text.size() >= End.size() && Text.compare(Text.size() - End.size(), End.size(), End) == 0;
+}
+
+std::string Encode(const TIcon& Icon, const std::string& Path) {
+  if (EndsWith(Path, ".png")) return PngFile(Icon);
+  if (EndsWith(Path, ".svg")) return SvgFile(Icon);
+  if (EndsWith(Path, ".ico")) return IcoFile(Icon);
+  throw std::runtime_error("no format for " + Path + ": name it .png, .svg or .ico");
+}
+
+}  // namespace
+
+int main(int Argc, char** Argv) try {
+  if (Argc < 3) {
+    std::fprintf(stderr, "usage: %s ICON.txt OUT.png|OUT.svg|OUT.ico...\n", Argv[0]);
+    return 2;
+  }
+  std::ifstream In(Argv[1], std::ios::binary);
+  if (!In) throw std::runtime_error(std::string("cannot read ") + Argv[1]);
+  const std::string Text{std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+  const TIcon Icon = ParseIcon(Text);
+  for (int I = 2; I < Argc; ++I) {
+    const std::string Data = Encode(Icon, Argv[I]);
+    std::ofstream Out(Argv[I], std::ios::binary);
+    if (!Out.write(Data.data(), static_cast<std::streamsize>(Data.size())) || !Out.flush())
+      throw std::runtime_error(std::string("cannot write ") + Argv[I]);
+  }
+  return 0;
+} catch (const std::exception& E) {
+  std::fprintf(stderr, "%s: %s\n", Argv[0], E.what());
+  return 1;
+}
