@@ -66,6 +66,9 @@ void FillStandardDescriptors() {
   }
 }
 
+// Where the user's stderr is while Xlib's own lines are being caught.
+int UserStderr = STDERR_FILENO;
+
 // Xlib prints a refusing server's reason on stderr by itself, over several
 // lines; it is caught here so that the user reads one line with the reason in
 // it. The catch costs one descriptor beyond the connection's own, and where
@@ -80,12 +83,14 @@ Display* OpenDisplay(std::string& Said) {
     return XOpenDisplay(nullptr);
   }
   close(Catch);  // stderr holds it now, and the connection may have the number
+  UserStderr = Saved;
   Display* Dpy = XOpenDisplay(nullptr);
   std::fflush(stderr);
   char Buffer[512];
   for (ssize_t N; (N = pread(STDERR_FILENO, Buffer, sizeof Buffer, static_cast<off_t>(Said.size()))) > 0;)
     Said.append(Buffer, static_cast<std::size_t>(N));
   dup2(Saved, STDERR_FILENO);
+  UserStderr = STDERR_FILENO;
   close(Saved);
   return Dpy;
 }
@@ -97,7 +102,7 @@ char DeadlineLine[512];
 std::size_t DeadlineLineLength = 0;
 
 void OnDeadline(int) {
-  [[maybe_unused]] ssize_t Written = write(STDERR_FILENO, DeadlineLine, DeadlineLineLength);
+  [[maybe_unused]] ssize_t Written = write(UserStderr, DeadlineLine, DeadlineLineLength);
   _exit(1);
 }
 
