@@ -425,7 +425,9 @@ protected:
 // Exit 1, never a signal, with the line wherever there is a stderr to take it.
 TEST_P(FewDescriptors, EndWithExitOneAndTheLineWhereThereIsStderr) {
   const TDescriptorCase& Case = GetParam();
-  const std::string Limit = Case.Limit == TLimit::FiveDescriptors ? "ulimit -n 5" : "exec 0<&- 1>&- 2>&-";
+  // Only what a shell gives: whatever the test runner left open beyond 2 goes first.
+  const std::string Limit = std::string("exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- && ") +
+                            (Case.Limit == TLimit::FiveDescriptors ? "ulimit -n 5" : "exec 0<&- 1>&- 2>&-");
   const std::string Display = Case.ServerKilled ? Screen->DisplayName() : ":" + std::to_string(9000 + getpid() % 900);
   TTempDir Temp;
   // The sanitizers need two descriptors of their own to check a pointer: at
