@@ -80,6 +80,13 @@ class DisplayFixture : public TScreenFixture {
 protected:
   TFormOnScreen OpenParabola(const TEnvChanges& Env = {}) { return Open({PARABOLA_PATH}, "Form1", Env); }
   TImage Caption(const TFormOnScreen& F) { return ButtonInside(*Screen, ClientArea(F), F.Button); }
+  // The bevel shows before the caption: wait for it as a user would see it.
+  testing::AssertionResult CaptionLooksRight(const TFormOnScreen& F, TEdges Edges,
+                                             std::uint32_t Face = ScreenRgb(clBtnFace)) {
+    testing::AssertionResult Result = testing::AssertionFailure();
+    WaitUntil([&] { return bool(Result = LooksLikeTheCaption(Caption(F), Edges, Face)); });
+    return Result;
+  }
   void SetRootProperty(const char* Name, Atom Type, int Format, const void* Data, int Count) {
     XChangeProperty(Screen->Dpy(), DefaultRootWindow(Screen->Dpy()), XInternAtom(Screen->Dpy(), Name, False), Type,
                     Format, PropModeReplace, static_cast<const unsigned char*>(Data), Count);
@@ -191,12 +198,13 @@ TEST_F(Fonts, CaptionInCyrillicWhenThePreferredFontIsLatinOnly) {
   ASSERT_EQ(FamilyUnder(CabinFirst), "Cabin") << "the configuration must prefer Cabin for this test to mean anything";
 
   TFormOnScreen Plain = OpenParabola({{"LANG", "C.UTF-8"}});
+  ASSERT_TRUE(CaptionLooksRight(Plain, TEdges::Smooth));
   const TImage Expected = Ink(Caption(Plain));
-  ASSERT_TRUE(LooksLikeTheCaption(Caption(Plain), TEdges::Smooth));
   ASSERT_EQ(CloseAndWait(Plain), std::optional<int>(0));
 
   TFormOnScreen F = OpenParabola({{"LANG", "C.UTF-8"}, {"FONTCONFIG_FILE", CabinFirst}});
-  const TImage Drawn = Ink(Caption(F));
+  TImage Drawn;
+  WaitUntil([&] { return (Drawn = Ink(Caption(F))).Rgb == Expected.Rgb; });
   EXPECT_EQ(Drawn.W, Expected.W);
   EXPECT_EQ(Drawn.H, Expected.H);
   EXPECT_EQ(Differences(Drawn, Expected), "");
@@ -250,7 +258,7 @@ TEST_P(OtherVisuals, ShowTheExactColoursAndALegibleCaption) {
   ASSERT_EQ(Vis->c_class, std::string(GetParam().Name) == "DirectColor" ? DirectColor : PseudoColor);
   TFormOnScreen F = OpenParabola();
   EXPECT_TRUE(ShowsNoFigure(F));
-  EXPECT_TRUE(LooksLikeTheCaption(Caption(F), TEdges::Sharp));
+  EXPECT_TRUE(CaptionLooksRight(F, TEdges::Sharp));
   PressButton(F);
   EXPECT_TRUE(ShowsFigure(F));
 }
@@ -307,7 +315,7 @@ TEST_F(FullColourMap, GivesEveryColourItsNearest) {
   TFormOnScreen F = OpenParabola();
   const TRect R = ClientArea(F);
   EXPECT_TRUE(ClientBecomes(F, AsTheMapShowsIt(ExpectedClient(R.W, R.H, false))));
-  EXPECT_TRUE(LooksLikeTheCaption(Caption(F), TEdges::Sharp, Nearest(ScreenRgb(clBtnFace))));
+  EXPECT_TRUE(CaptionLooksRight(F, TEdges::Sharp, Nearest(ScreenRgb(clBtnFace))));
   PressButton(F);
   EXPECT_TRUE(ClientBecomes(F, AsTheMapShowsIt(ExpectedClient(R.W, R.H, true))));
 }
