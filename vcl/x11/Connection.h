@@ -82,7 +82,7 @@ private:
   std::map<std::string, std::unique_ptr<TXFont>> Fonts;
   std::map<TColor, XftColor> TextColors;
   std::map<TColor, unsigned long> AllocatedPixels;  // for visuals without fixed masks
-  std::vector<XColor> MapColors;                     // the colour map as last read, for nearest colours
+  std::vector<XColor> MapColors;                     // the colour map as read once it was full
   unsigned long NearestPixel(unsigned R, unsigned G, unsigned B);
   std::map<Atom, bool> WmFeatures;
 };
