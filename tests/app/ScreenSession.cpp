@@ -240,9 +240,9 @@ std::unique_ptr<TProcess> StartXvfb(const std::vector<std::string>& Extra, const
   return Xvfb;
 }
 
-TScreen::TScreen(TWindowManager AWm) : Wm(AWm) {
+TScreen::TScreen(TWindowManager AWm, const std::vector<std::string>& XvfbExtra) : Wm(AWm) {
   XSetErrorHandler(IgnoreXError);
-  Xvfb = StartXvfb({}, Temp.Path() + "/xvfb", FDisplayName);
+  Xvfb = StartXvfb(XvfbExtra, Temp.Path() + "/xvfb", FDisplayName);
   FDpy = XOpenDisplay(FDisplayName.c_str());
   if (!FDpy) throw std::runtime_error("cannot open the test's own display " + FDisplayName);
   int Event, Error, Major, Minor;
@@ -482,6 +482,23 @@ TImage TScreen::Capture(const TRect& R) {
   // Xvfb's 24-bit screen comes as 32-bit words in our own byte order: read them
   // straight, as some tests look at thousands of pictures.
   const int OwnOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+  Visual* Vis = DefaultVisual(FDpy, DefaultScreen(FDpy));
+  if (Vis->c_class != TrueColor) {
+    // Pixels are colour map cells: look each one up once.
+    std::map<unsigned long, std::uint32_t> Seen;
+    for (int Y = 0; Y < R.H; ++Y)
+      for (int Col = 0; Col < R.W; ++Col) Seen[XGetPixel(X, Col, Y)] = 0;
+    std::vector<XColor> Cells;
+    for (const auto& [Pixel, Rgb] : Seen) Cells.push_back(XColor{Pixel, 0, 0, 0, 0, 0});
+    XQueryColors(FDpy, DefaultColormap(FDpy, DefaultScreen(FDpy)), Cells.data(), static_cast<int>(Cells.size()));
+    for (const XColor& C : Cells)
+      Seen[C.pixel] = (static_cast<std::uint32_t>(C.red >> 8) << 16) | (static_cast<std::uint32_t>(C.green >> 8) << 8) |
+                      static_cast<std::uint32_t>(C.blue >> 8);
+    for (int Y = 0; Y < R.H; ++Y)
+      for (int Col = 0; Col < R.W; ++Col) Image.At(Col, Y) = Seen[XGetPixel(X, Col, Y)];
+    XDestroyImage(X);
+    return Image;
+  }
   const bool Native = X->bits_per_pixel == 32 && X->byte_order == OwnOrder && R.W > 0;
   for (int Y = 0; Y < R.H; ++Y) {
     if (Native) {

@@ -115,7 +115,8 @@ std::string Differences(const TImage& Actual, const TImage& Expected, const TRec
 // connection to it.
 class TScreen {
 public:
-  explicit TScreen(TWindowManager Wm);
+  // XvfbExtra: more of Xvfb's arguments, such as another depth or visual class.
+  explicit TScreen(TWindowManager Wm, const std::vector<std::string>& XvfbExtra = {});
   ~TScreen();
   TScreen(const TScreen&) = delete;
   TScreen& operator=(const TScreen&) = delete;
@@ -161,6 +162,7 @@ public:
   // The window with its frame, in root coordinates.
   TRect OuterRect(Window W);
 
+  // Colours as the screen shows them, through its colour map where it has one.
   TImage Capture(const TRect& R);
 
   // Real input through XTest, at root coordinates.

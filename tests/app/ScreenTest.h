@@ -24,7 +24,9 @@ struct TFormOnScreen {
 
 class TScreenFixture : public testing::Test {
 protected:
-  void StartScreen(TWindowManager Wm) { Screen = std::make_unique<TScreen>(Wm); }
+  void StartScreen(TWindowManager Wm, const std::vector<std::string>& XvfbExtra = {}) {
+    Screen = std::make_unique<TScreen>(Wm, XvfbExtra);
+  }
   // Closes what Open started, as a user would, and expects a clean exit: the
   // sanitizers and the memory checker report leaks only then.
   void TearDown() override;

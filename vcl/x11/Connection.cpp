@@ -1,11 +1,17 @@
 #include "Connection.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "Font.h"
@@ -43,26 +49,92 @@ unsigned long ChannelBits(unsigned Value8, unsigned long Mask) {
   return ((Value8 * Max + 127) / 255) << Shift;
 }
 
+std::string SystemError(const char* What) { return std::string(What) + ": " + std::strerror(errno); }
+
+// Closed standard descriptors are opened on /dev/null, so that the X
+// connection cannot take one of them and a line meant for stderr never goes
+// down the connection.
+void FillStandardDescriptors() {
+  for (int Fd = 0; Fd <= 2; ++Fd) {
+    if (fcntl(Fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int Null = open("/dev/null", O_RDWR);
+    if (Null < 0) throw Exception(SystemError("cannot open /dev/null"));
+    if (Null != Fd) {
+      close(Null);
+      throw Exception("cannot open /dev/null on a closed standard descriptor");
+    }
+  }
+}
+
+// Where the user's stderr is while Xlib's own lines are being caught.
+int UserStderr = STDERR_FILENO;
+
 // Xlib prints a refusing server's reason on stderr by itself, over several
-// lines; it is caught here so that the user reads one line with the reason in it.
+// lines; it is caught here so that the user reads one line with the reason in
+// it. The catch costs one descriptor beyond the connection's own, and where
+// there is none to spare Xlib just says it itself.
 Display* OpenDisplay(std::string& Said) {
-  int Pipe[2];
-  if (pipe(Pipe) != 0) return XOpenDisplay(nullptr);
-  fcntl(Pipe[0], F_SETFL, O_NONBLOCK);
-  fcntl(Pipe[1], F_SETFL, O_NONBLOCK);
   std::fflush(stderr);
-  const int Saved = dup(STDERR_FILENO);
-  dup2(Pipe[1], STDERR_FILENO);
-  close(Pipe[1]);
+  const int Saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  const int Catch = Saved < 0 ? -1 : memfd_create("what Xlib says", MFD_CLOEXEC);
+  if (Catch < 0 || dup2(Catch, STDERR_FILENO) < 0) {
+    if (Catch >= 0) close(Catch);
+    if (Saved >= 0) close(Saved);
+    return XOpenDisplay(nullptr);
+  }
+  close(Catch);  // stderr holds it now, and the connection may have the number
+  UserStderr = Saved;
   Display* Dpy = XOpenDisplay(nullptr);
   std::fflush(stderr);
-  dup2(Saved, STDERR_FILENO);
-  close(Saved);
   char Buffer[512];
-  for (ssize_t N; (N = read(Pipe[0], Buffer, sizeof Buffer)) > 0;) Said.append(Buffer, static_cast<std::size_t>(N));
-  close(Pipe[0]);
+  for (ssize_t N; (N = pread(STDERR_FILENO, Buffer, sizeof Buffer, static_cast<off_t>(Said.size()))) > 0;)
+    Said.append(Buffer, static_cast<std::size_t>(N));
+  dup2(Saved, STDERR_FILENO);
+  UserStderr = STDERR_FILENO;
+  close(Saved);
   return Dpy;
 }
+
+// A server that takes the connection and never answers would hold the
+// program forever: past the deadline it says so in one line and exits. The
+// line is made before the clock starts; the handler only writes it.
+char DeadlineLine[512];
+std::size_t DeadlineLineLength = 0;
+
+void OnDeadline(int) {
+  [[maybe_unused]] ssize_t Written = write(UserStderr, DeadlineLine, DeadlineLineLength);
+  _exit(1);
+}
+
+class TDeadline {
+public:
+  TDeadline(const std::string& Title, int Seconds) {
+    const char* Name = XDisplayName(nullptr);
+    int N = std::snprintf(DeadlineLine, sizeof DeadlineLine,
+                          "%s: the X server of display \"%s\" did not answer within %d seconds\n", Title.c_str(),
+                          Name ? Name : "", Seconds);
+    DeadlineLineLength = N < 0 ? 0 : std::min(static_cast<std::size_t>(N), sizeof DeadlineLine - 1);
+    struct sigaction Action{};
+    Action.sa_handler = OnDeadline;
+    sigemptyset(&Action.sa_mask);
+    Armed = sigaction(SIGALRM, &Action, &Previous) == 0;
+    itimerval Timer{};
+    Timer.it_value.tv_sec = Seconds;
+    Armed = Armed && setitimer(ITIMER_REAL, &Timer, nullptr) == 0;
+  }
+  ~TDeadline() {
+    if (!Armed) return;
+    itimerval Off{};
+    setitimer(ITIMER_REAL, &Off, nullptr);
+    sigaction(SIGALRM, &Previous, nullptr);
+  }
+  TDeadline(const TDeadline&) = delete;
+  TDeadline& operator=(const TDeadline&) = delete;
+
+private:
+  struct sigaction Previous{};
+  bool Armed = false;
+};
 
 // Several lines as one, blank ones dropped.
 std::string OneLine(const std::string& Text) {
@@ -81,6 +153,12 @@ std::string OneLine(const std::string& Text) {
 }  // namespace
 
 TXConnection::TXConnection(const std::string& ATitle) : Title(ATitle) {
+  // A write to a reader that has gone (stderr on a closed pipe, a server that
+  // died) fails with EPIPE and ends in the one line and exit 1, not in a
+  // silent death by signal.
+  signal(SIGPIPE, SIG_IGN);
+  FillStandardDescriptors();
+  TDeadline Deadline(Title, ConnectDeadlineSeconds);  // over the set-up and the first round trip
   std::string Said;
   Dpy = OpenDisplay(Said);
   if (!Dpy) {
@@ -116,7 +194,6 @@ TXConnection::TXConnection(const std::string& ATitle) : Title(ATitle) {
 
 TXConnection::~TXConnection() {
   Fonts.clear();
-  for (auto& [Color, Xft] : TextColors) XftColorFree(Dpy, Vis, Cmap, &Xft);
   XFreeGC(Dpy, Gc);
   XCloseDisplay(Dpy);
   // Fontconfig's configuration, read when the first font was opened, is freed
@@ -128,17 +205,63 @@ TXConnection::~TXConnection() {
 unsigned long TXConnection::Pixel(TColor Color) {
   std::uint32_t Rgb = ColorToRGB(Color);
   unsigned R = Rgb & 0xFF, G = (Rgb >> 8) & 0xFF, B = (Rgb >> 16) & 0xFF;
-  if (Vis->c_class == TrueColor || Vis->c_class == DirectColor)
+  if (Vis->c_class == TrueColor)
     return ChannelBits(R, Vis->red_mask) | ChannelBits(G, Vis->green_mask) | ChannelBits(B, Vis->blue_mask);
+  // Every other visual maps pixels through the colour map, DirectColor too.
   auto It = AllocatedPixels.find(Color);
   if (It != AllocatedPixels.end()) return It->second;
   XColor C{};
   C.red = static_cast<unsigned short>(R * 257);
   C.green = static_cast<unsigned short>(G * 257);
   C.blue = static_cast<unsigned short>(B * 257);
-  unsigned long P = XAllocColor(Dpy, Cmap, &C) ? C.pixel : BlackPixel(Dpy, Screen);
+  C.flags = DoRed | DoGreen | DoBlue;
+  unsigned long P = XAllocColor(Dpy, Cmap, &C) ? C.pixel : NearestPixel(R, G, B);
   AllocatedPixels[Color] = P;
   return P;
+}
+
+// The map is full: the closest colour it holds, shared as it stands.
+unsigned long TXConnection::NearestPixel(unsigned R, unsigned G, unsigned B) {
+  const int Entries = std::max(Vis->map_entries, 1);
+  const bool Direct = Vis->c_class == DirectColor;
+  auto LowBit = [](unsigned long Bits) { return Bits ? Bits & (~Bits + 1) : 0; };
+  if (MapColors.empty()) {
+    // A DirectColor pixel picks a cell per channel: pixel I * each channel's
+    // unit reads cell I of all three at once.
+    const unsigned long Unit = Direct ? LowBit(Vis->red_mask) | LowBit(Vis->green_mask) | LowBit(Vis->blue_mask) : 1;
+    MapColors.resize(static_cast<std::size_t>(Entries));
+    for (int I = 0; I < Entries; ++I) MapColors[static_cast<std::size_t>(I)].pixel = static_cast<unsigned long>(I) * Unit;
+    XQueryColors(Dpy, Cmap, MapColors.data(), Entries);
+  }
+  auto Distance = [](unsigned Want8, unsigned short Have16) {
+    long D = static_cast<long>(Want8 * 257) - static_cast<long>(Have16);
+    return D * D;
+  };
+  if (Direct) {
+    unsigned long Pixel = 0;
+    for (int Channel = 0; Channel < 3; ++Channel) {
+      const unsigned Want = Channel == 0 ? R : Channel == 1 ? G : B;
+      const unsigned long Bits = Channel == 0 ? Vis->red_mask : Channel == 1 ? Vis->green_mask : Vis->blue_mask;
+      std::size_t Best = 0;
+      for (std::size_t I = 1; I < MapColors.size(); ++I) {
+        auto Have = [&](std::size_t J) {
+          const XColor& C = MapColors[J];
+          return Channel == 0 ? C.red : Channel == 1 ? C.green : C.blue;
+        };
+        if (Distance(Want, Have(I)) < Distance(Want, Have(Best))) Best = I;
+      }
+      Pixel |= (Best * LowBit(Bits)) & Bits;
+    }
+    return Pixel;
+  }
+  std::size_t Best = 0;
+  long BestDistance = -1;
+  for (std::size_t I = 0; I < MapColors.size(); ++I) {
+    const XColor& C = MapColors[I];
+    long D = Distance(R, C.red) + Distance(G, C.green) + Distance(B, C.blue);
+    if (BestDistance < 0 || D < BestDistance) Best = I, BestDistance = D;
+  }
+  return MapColors[Best].pixel;
 }
 
 const XftColor& TXConnection::TextColor(TColor Color) {
@@ -147,8 +270,10 @@ const XftColor& TXConnection::TextColor(TColor Color) {
   std::uint32_t Rgb = ColorToRGB(Color);
   XRenderColor R{static_cast<unsigned short>((Rgb & 0xFF) * 257), static_cast<unsigned short>(((Rgb >> 8) & 0xFF) * 257),
                  static_cast<unsigned short>(((Rgb >> 16) & 0xFF) * 257), 0xFFFF};
+  // The pixel as everything else gets it; Xft would give black where the map is full.
   XftColor C{};
-  if (!XftColorAllocValue(Dpy, Vis, Cmap, &R, &C)) throw Exception("cannot allocate a text colour");
+  C.pixel = Pixel(Color);
+  C.color = R;
   return TextColors[Color] = C;
 }
 
@@ -157,7 +282,7 @@ TXFont& TXConnection::Font(const TFont& F) {
   std::unique_ptr<TXFont>& Slot = Fonts[Key];
   if (!Slot) {
     try {
-      Slot = std::make_unique<TXFont>(Dpy, Screen, F);
+      Slot = std::make_unique<TXFont>(Dpy, Screen, F, RenderText());
     } catch (...) {
       Fonts.erase(Key);
       throw;
@@ -167,13 +292,35 @@ TXFont& TXConnection::Font(const TFont& F) {
 }
 
 int TXConnection::PixelsPerInch() {
+  // Beyond these a font is too small to read or a button too large for X.
+  auto Sane = [](double Value) {
+    return static_cast<int>(std::lround(std::clamp(Value, double{MinPixelsPerInch}, double{MaxPixelsPerInch})));
+  };
   if (const char* Dpi = XGetDefault(Dpy, "Xft", "dpi")) {
-    int Value = std::atoi(Dpi);
-    if (Value > 0) return Value;
+    char* End = nullptr;
+    double Value = std::strtod(Dpi, &End);
+    if (End != Dpi && std::isfinite(Value) && Value > 0) return Sane(Value);
   }
   int Mm = DisplayWidthMM(Dpy, Screen);
   if (Mm <= 0) return 96;
-  return static_cast<int>(std::lround(DisplayWidth(Dpy, Screen) * 25.4 / Mm));
+  return Sane(DisplayWidth(Dpy, Screen) * 25.4 / Mm);
+}
+
+std::vector<long> TXConnection::Property32(Window W, Atom Property, Atom Type, long MaxItems) {
+  Atom ActualType = None;
+  int Format = 0;
+  unsigned long Count = 0, After = 0;
+  unsigned char* Data = nullptr;
+  std::vector<long> Items;
+  // Xlib hands format-32 items over as longs, and anything else as it came.
+  if (XGetWindowProperty(Dpy, W, Property, 0, MaxItems, False, Type, &ActualType, &Format, &Count, &After, &Data) ==
+          Success &&
+      Data && ActualType == Type && Format == 32) {
+    const auto* Longs = reinterpret_cast<const long*>(Data);
+    Items.assign(Longs, Longs + std::min(Count, static_cast<unsigned long>(MaxItems)));
+  }
+  if (Data) XFree(Data);
+  return Items;
 }
 
 bool TXConnection::WindowManagerSupports(Atom Feature) {
@@ -181,30 +328,15 @@ bool TXConnection::WindowManagerSupports(Atom Feature) {
   if (Known != WmFeatures.end()) return Known->second;
   // A window manager names its check window on the root and on that window
   // itself; a stale root property from one that has gone does not count.
-  bool Live = false;
-  Atom Type;
-  int Format;
-  unsigned long Count, After;
-  unsigned char* Data = nullptr;
-  if (XGetWindowProperty(Dpy, Root, A._NET_SUPPORTING_WM_CHECK, 0, 1, False, XA_WINDOW, &Type, &Format, &Count, &After,
-                         &Data) == Success &&
-      Data && Count == 1) {
-    Window Check = *reinterpret_cast<Window*>(Data);
-    XFree(Data);
-    Data = nullptr;
-    if (XGetWindowProperty(Dpy, Check, A._NET_SUPPORTING_WM_CHECK, 0, 1, False, XA_WINDOW, &Type, &Format, &Count,
-                           &After, &Data) == Success &&
-        Data && Count == 1)
-      Live = *reinterpret_cast<Window*>(Data) == Check;
-  }
-  if (Data) XFree(Data);
-  PendingError.clear();  // a vanished check window is not our fault
   bool Found = false;
-  if (Live && XGetWindowProperty(Dpy, Root, A._NET_SUPPORTED, 0, 4096, False, XA_ATOM, &Type, &Format, &Count, &After,
-                                 &Data) == Success && Data) {
-    auto* Atoms = reinterpret_cast<Atom*>(Data);
-    for (unsigned long I = 0; I < Count; ++I) Found = Found || Atoms[I] == Feature;
-    XFree(Data);
+  std::vector<long> Check = Property32(Root, A._NET_SUPPORTING_WM_CHECK, XA_WINDOW, 1);
+  if (Check.size() == 1) {
+    const auto CheckWindow = static_cast<Window>(Check[0]);
+    std::vector<long> Self = Property32(CheckWindow, A._NET_SUPPORTING_WM_CHECK, XA_WINDOW, 1);
+    PendingError.clear();  // a vanished check window is not our fault
+    if (Self.size() == 1 && static_cast<Window>(Self[0]) == CheckWindow)
+      for (long Supported : Property32(Root, A._NET_SUPPORTED, XA_ATOM, 4096))
+        Found = Found || static_cast<Atom>(Supported) == Feature;
   }
   return WmFeatures[Feature] = Found;
 }

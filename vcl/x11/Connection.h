@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "Controls.h"
 #include "Graphics.h"
@@ -21,7 +22,8 @@ class TXWindow;
 class TXConnection {
 public:
   // Throws Exception when the display cannot be opened. Title heads the line
-  // printed should the connection be lost.
+  // printed should the connection be lost, or should the server not answer
+  // within ConnectDeadlineSeconds while the connection is set up.
   explicit TXConnection(const std::string& Title);
   ~TXConnection();
   TXConnection(const TXConnection&) = delete;
@@ -42,11 +44,20 @@ public:
         _NET_WM_WINDOW_TYPE_DIALOG, _NET_WM_USER_TIME;
   } A;
 
+  // The colour's pixel; where the colour map is full, its nearest colour's.
   unsigned long Pixel(TColor Color);
   const XftColor& TextColor(TColor Color);
-  // The font as asked, opened once; fontconfig substitutes a missing family.
+  // Whether text goes through the Render extension; else Xft draws it with
+  // core requests, which keep to the colour map's own pixels.
+  bool RenderText() const { return Vis->c_class == TrueColor; }
+  // The font as asked, opened once; fontconfig substitutes a missing family
+  // and any installed font supplies a missing character.
   TXFont& Font(const TFont& F);
+  // The screen's density, within MinPixelsPerInch..MaxPixelsPerInch.
   int PixelsPerInch();
+  // Property on W as 32-bit items of Type, at most MaxItems of them: empty
+  // when it is missing or of another type or format.
+  std::vector<long> Property32(Window W, Atom Property, Atom Type, long MaxItems);
   // Whether a window manager that speaks the extended hints supports Feature.
   bool WindowManagerSupports(Atom Feature);
 
@@ -71,8 +82,13 @@ private:
   std::map<std::string, std::unique_ptr<TXFont>> Fonts;
   std::map<TColor, XftColor> TextColors;
   std::map<TColor, unsigned long> AllocatedPixels;  // for visuals without fixed masks
+  std::vector<XColor> MapColors;                     // the colour map as read once it was full
+  unsigned long NearestPixel(unsigned R, unsigned G, unsigned B);
   std::map<Atom, bool> WmFeatures;
 };
+
+constexpr int ConnectDeadlineSeconds = 10;
+constexpr int MinPixelsPerInch = 48, MaxPixelsPerInch = 960;
 
 // The open connection; throws Exception when Application.Initialize has not opened it.
 TXConnection& Server();

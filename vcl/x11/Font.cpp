@@ -1,47 +1,179 @@
 #include "Font.h"
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace {
 
-// A family the system lacks falls back to sans-serif, not to whatever the default is.
-XftFont* Open(Display* Dpy, int ScreenNumber, const TFont& F, double Size) {
-  return XftFontOpen(Dpy, ScreenNumber, XFT_FAMILY, XftTypeString, F.Name.c_str(), XFT_FAMILY, XftTypeString, "sans-serif",
-                     XFT_PIXEL_SIZE, XftTypeDouble, Size, XFT_WEIGHT, XftTypeInteger,
-                     (F.Style & fsBold) ? XFT_WEIGHT_BOLD : XFT_WEIGHT_MEDIUM, XFT_SLANT, XftTypeInteger,
-                     (F.Style & fsItalic) ? XFT_SLANT_ITALIC : XFT_SLANT_ROMAN, nullptr);
+struct TPatternFree {
+  void operator()(FcPattern* P) const { FcPatternDestroy(P); }
+};
+using TPattern = std::unique_ptr<FcPattern, TPatternFree>;
+
+struct TFontSetFree {
+  void operator()(FcFontSet* S) const { FcFontSetDestroy(S); }
+};
+
+// What is asked of fontconfig. A family the system lacks falls back to
+// sans-serif, not to whatever the default is.
+TPattern Ask(const TFont& F, double Size) {
+  TPattern P(FcPatternCreate());
+  FcPatternAddString(P.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(F.Name.c_str()));
+  FcPatternAddString(P.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+  FcPatternAddDouble(P.get(), FC_PIXEL_SIZE, Size);
+  FcPatternAddInteger(P.get(), FC_WEIGHT, (F.Style & fsBold) ? XFT_WEIGHT_BOLD : XFT_WEIGHT_MEDIUM);
+  FcPatternAddInteger(P.get(), FC_SLANT, (F.Style & fsItalic) ? XFT_SLANT_ITALIC : XFT_SLANT_ROMAN);
+  return P;
+}
+
+std::string NameOf(FcPattern* P) {
+  FcChar8* Name = FcNameUnparse(P);
+  std::string Text = Name ? reinterpret_cast<const char*>(Name) : "";
+  std::free(Name);
+  return Text;
+}
+
+[[noreturn]] void NoFont(FcPattern* Asked) {
+  throw Exception("no usable font is installed: fontconfig found none for \"" + NameOf(Asked) + "\"");
+}
+
+// Asked as fontconfig completes it for this screen, the way Xft itself asks.
+TPattern Complete(Display* Dpy, int ScreenNumber, const TPattern& Asked, bool Render) {
+  TPattern P(FcPatternDuplicate(Asked.get()));
+  FcConfigSubstitute(nullptr, P.get(), FcMatchPattern);
+  if (!Render) {
+    // Core requests draw a pixel or not, whatever the settings say: glyphs
+    // made for that look best.
+    for (const char* Element : {XFT_RENDER, FC_ANTIALIAS}) {
+      FcPatternDel(P.get(), Element);
+      FcPatternAddBool(P.get(), Element, FcFalse);
+    }
+  }
+  XftDefaultSubstitute(Dpy, ScreenNumber, P.get());
+  return P;
+}
+
+XftFont* OpenBest(Display* Dpy, FcPattern* Request) {
+  FcResult Result;
+  FcPattern* Match = FcFontMatch(nullptr, Request, &Result);
+  if (!Match) return nullptr;
+  XftFont* Opened = XftFontOpenPattern(Dpy, Match);  // which owns Match from then on
+  if (!Opened) FcPatternDestroy(Match);
+  return Opened;
 }
 
 }  // namespace
 
-TXFont::TXFont(Display* ADpy, int ScreenNumber, const TFont& F) : Dpy(ADpy) {
+TXFont::TXFont(Display* ADpy, int ScreenNumber, const TFont& F, bool Render) : Dpy(ADpy) {
   double Size = std::abs(F.Height);
-  Primary = Open(Dpy, ScreenNumber, F, Size);
-  if (!Primary) throw Exception("no font matches \"" + F.Name + "\"");
+  TPattern Asked = Ask(F, Size);
+  TPattern Completed = Complete(Dpy, ScreenNumber, Asked, Render);
+  Primary = OpenBest(Dpy, Completed.get());
+  if (!Primary) NoFont(Asked.get());
   // A positive height is the cell height: shrink the font until its cell fits.
   if (F.Height > 0 && Primary->ascent + Primary->descent > F.Height) {
     Size = Size * F.Height / (Primary->ascent + Primary->descent);
     XftFontClose(Dpy, Primary);
-    Primary = Open(Dpy, ScreenNumber, F, Size);
-    if (!Primary) throw Exception("no font matches \"" + F.Name + "\"");
+    Asked = Ask(F, Size);
+    Completed = Complete(Dpy, ScreenNumber, Asked, Render);
+    Primary = OpenBest(Dpy, Completed.get());
+    if (!Primary) NoFont(Asked.get());
   }
+  Request = Completed.release();
 }
 
-TXFont::~TXFont() { XftFontClose(Dpy, Primary); }
+TXFont::~TXFont() {
+  for (auto& [File, Opened] : Fallbacks) XftFontClose(Dpy, Opened);
+  XftFontClose(Dpy, Primary);
+  FcPatternDestroy(Request);
+}
 
 int TXFont::Ascent() const { return Primary->ascent; }
 
 int TXFont::Descent() const { return Primary->descent; }
 
-int TXFont::TextWidth(std::string_view Utf8) const {
-  XGlyphInfo Extents;
-  XftTextExtentsUtf8(Dpy, Primary, reinterpret_cast<const FcChar8*>(Utf8.data()), static_cast<int>(Utf8.size()),
-                     &Extents);
-  return Extents.xOff;
+// Fontconfig ranks the installed fonts against the request with the missing
+// characters in it; each character goes to the first font that has it.
+void TXFont::FindFallbacks(const std::vector<FcChar32>& Missing) {
+  FcCharSet* Wanted = FcCharSetCreate();
+  for (FcChar32 C : Missing) FcCharSetAddChar(Wanted, C);
+  TPattern P(FcPatternDuplicate(Request));
+  FcPatternDel(P.get(), FC_CHARSET);
+  FcPatternAddCharSet(P.get(), FC_CHARSET, Wanted);
+  FcCharSetDestroy(Wanted);
+  FcResult Result;
+  std::unique_ptr<FcFontSet, TFontSetFree> Ranked(FcFontSort(nullptr, P.get(), FcTrue, nullptr, &Result));
+  for (FcChar32 C : Missing) {
+    XftFont*& Slot = FallbackFor[C];
+    for (int I = 0; !Slot && Ranked && I < Ranked->nfont; ++I) {
+      FcPattern* Candidate = Ranked->fonts[I];
+      FcCharSet* Has = nullptr;
+      if (FcPatternGetCharSet(Candidate, FC_CHARSET, 0, &Has) != FcResultMatch || !FcCharSetHasChar(Has, C)) continue;
+      FcChar8* File = nullptr;
+      int Face = 0;
+      FcPatternGetString(Candidate, FC_FILE, 0, &File);
+      FcPatternGetInteger(Candidate, FC_INDEX, 0, &Face);
+      const std::string Key = (File ? reinterpret_cast<const char*>(File) : "") + std::string("\n") + std::to_string(Face);
+      if (auto Open = Fallbacks.find(Key); Open != Fallbacks.end()) {
+        Slot = Open->second;
+        break;
+      }
+      FcPattern* Prepared = FcFontRenderPrepare(nullptr, P.get(), Candidate);
+      if (!Prepared) continue;
+      XftFont* Opened = XftFontOpenPattern(Dpy, Prepared);
+      if (!Opened) {
+        FcPatternDestroy(Prepared);
+        continue;
+      }
+      Slot = Fallbacks[Key] = Opened;
+    }
+  }
 }
 
-void TXFont::Draw(XftDraw* Draw, const XftColor& Color, int X, int Y, std::string_view Utf8) const {
-  XftDrawStringUtf8(Draw, &Color, Primary, X, Y, reinterpret_cast<const FcChar8*>(Utf8.data()),
-                    static_cast<int>(Utf8.size()));
+std::vector<TXFont::TGlyph> TXFont::Glyphs(std::string_view Utf8) {
+  std::vector<FcChar32> Chars;
+  const auto* Bytes = reinterpret_cast<const FcChar8*>(Utf8.data());
+  for (int Left = static_cast<int>(Utf8.size()); Left > 0;) {
+    FcChar32 C;
+    int N = FcUtf8ToUcs4(Bytes, &C, Left);
+    if (N <= 0) {  // not UTF-8: the byte is skipped
+      ++Bytes, --Left;
+      continue;
+    }
+    Chars.push_back(C);
+    Bytes += N, Left -= N;
+  }
+  std::vector<FcChar32> Missing;
+  for (FcChar32 C : Chars)
+    if (!XftCharExists(Dpy, Primary, C) && !FallbackFor.count(C)) Missing.push_back(C);
+  if (!Missing.empty()) FindFallbacks(Missing);
+
+  std::vector<TGlyph> Result;
+  Result.reserve(Chars.size());
+  for (FcChar32 C : Chars) {
+    XftFont* By = Primary;
+    if (!XftCharExists(Dpy, Primary, C))
+      if (XftFont* Fallback = FallbackFor[C]) By = Fallback;
+    FT_UInt Index = XftCharIndex(Dpy, By, C);
+    XGlyphInfo Extents;
+    XftGlyphExtents(Dpy, By, &Index, 1, &Extents);
+    Result.push_back({By, Index, Extents.xOff});
+  }
+  return Result;
+}
+
+int TXFont::TextWidth(std::string_view Utf8) {
+  int Width = 0;
+  for (const TGlyph& G : Glyphs(Utf8)) Width += G.Advance;
+  return Width;
+}
+
+void TXFont::Draw(XftDraw* Draw, const XftColor& Color, int X, int Y, std::string_view Utf8) {
+  std::vector<XftGlyphFontSpec> Specs;
+  for (const TGlyph& G : Glyphs(Utf8)) {
+    Specs.push_back({G.Font, G.Index, static_cast<short>(X), static_cast<short>(Y)});
+    X += G.Advance;
+  }
+  if (!Specs.empty()) XftDrawGlyphFontSpec(Draw, &Color, Specs.data(), static_cast<int>(Specs.size()));
 }

@@ -55,7 +55,12 @@ int WindowSystem::TextHeight(const TFont& AFont) {
 }
 
 std::unique_ptr<TFormDriver> WindowSystem::CreateFormWindow(TForm& Form) {
-  return std::make_unique<TXFormWindow>(Form);
+  auto Driver = std::make_unique<TXFormWindow>(Form);
+  // The font before the window can show: without one there is nothing to
+  // show, and the server works on the window meanwhile.
+  XFlush(Server().Dpy);
+  Server().Font(Form.Font());
+  return Driver;
 }
 
 std::unique_ptr<TWindowDriver> WindowSystem::CreateButtonWindow(TButton& Button) {

@@ -1,0 +1,465 @@
+// The program on unusual displays and in unusual surroundings: screens of 8
+// bits and of DirectColor, a full colour map, fonts without the caption's
+// letters or no fonts at all, densities far off, window-manager properties of
+// the wrong format, a server that never answers, and too few or closed
+// descriptors.
+
+#include <X11/Xatom.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "ScreenTest.h"
+// After gtest: X's macros would spoil its names.
+#include <fontconfig/fontconfig.h>
+
+#include "Graphics.h"
+
+namespace {
+
+constexpr TRect StoredOuter{219, 130, 456, 426};
+
+// The inside of the button, where only its caption and focus mark are.
+TImage ButtonInside(TScreen& Screen, const TRect& Client, const TRect& Button) {
+  return Screen.Capture({Client.X + Button.X + 5, Client.Y + Button.Y + 5, Button.W - 10, Button.H - 10});
+}
+
+// The caption's ink (what is not the face), cut to its bounding box.
+TImage Ink(const TImage& Image, std::uint32_t Face = ScreenRgb(clBtnFace)) {
+  int Left = Image.W, Right = -1, Top = Image.H, Bottom = -1;
+  for (int Y = 0; Y < Image.H; ++Y)
+    for (int X = 0; X < Image.W; ++X)
+      if (Image.At(X, Y) != Face) {
+        Left = std::min(Left, X), Right = std::max(Right, X);
+        Top = std::min(Top, Y), Bottom = std::max(Bottom, Y);
+      }
+  if (Right < 0) return {};
+  TImage Cut{Right - Left + 1, Bottom - Top + 1, {}};
+  for (int Y = Top; Y <= Bottom; ++Y)
+    for (int X = Left; X <= Right; ++X) Cut.Rgb.push_back(Image.At(X, Y));
+  return Cut;
+}
+
+bool Dark(std::uint32_t Rgb) { return (Rgb >> 16) < 0x80 && ((Rgb >> 8) & 0xFF) < 0x80 && (Rgb & 0xFF) < 0x80; }
+
+enum class TEdges { Smooth, Sharp };  // Sharp: every pixel text or face, as core requests draw
+
+// Eight dark letters on the face: a line of separate glyphs of a small font's
+// height, not a bar and not a row of dots.
+testing::AssertionResult LooksLikeTheCaption(const TImage& Inside, TEdges Edges,
+                                             std::uint32_t Face = ScreenRgb(clBtnFace)) {
+  const std::uint32_t Text = ScreenRgb(clWindowText);
+  if (Edges == TEdges::Sharp)
+    for (std::uint32_t Rgb : Inside.Rgb)
+      if (Rgb != Text && Rgb != Face)
+        return testing::AssertionFailure() << "a colour neither text nor face: " << std::hex << Rgb;
+  TImage Cut = Ink(Inside, Face);
+  if (Cut.W == 0) return testing::AssertionFailure() << "no caption";
+  long Count = std::count_if(Cut.Rgb.begin(), Cut.Rgb.end(), Dark);
+  int Gaps = 0;  // columns without ink after inked ones: the spaces between letters
+  for (int X = 1; X < Cut.W; ++X) {
+    auto Empty = [&](int Col) {
+      for (int Y = 0; Y < Cut.H; ++Y)
+        if (Dark(Cut.At(Col, Y))) return false;
+      return true;
+    };
+    Gaps += Empty(X) && !Empty(X - 1);
+  }
+  if (Cut.W < 35 || Cut.H < 6 || Cut.H > 14 || Count * 10 > Cut.W * Cut.H * 6 || Gaps < 5)
+    return testing::AssertionFailure() << "ink " << Cut.W << "x" << Cut.H << ", " << Count << " pixels, " << Gaps
+                                       << " gaps between letters";
+  return testing::AssertionSuccess();
+}
+
+class DisplayFixture : public TScreenFixture {
+protected:
+  TFormOnScreen OpenParabola(const TEnvChanges& Env = {}) { return Open({PARABOLA_PATH}, "Form1", Env); }
+  TImage Caption(const TFormOnScreen& F) { return ButtonInside(*Screen, ClientArea(F), F.Button); }
+  // The bevel shows before the caption: wait for it as a user would see it.
+  testing::AssertionResult CaptionLooksRight(const TFormOnScreen& F, TEdges Edges,
+                                             std::uint32_t Face = ScreenRgb(clBtnFace)) {
+    testing::AssertionResult Result = testing::AssertionFailure();
+    WaitUntil([&] { return bool(Result = LooksLikeTheCaption(Caption(F), Edges, Face)); });
+    return Result;
+  }
+  void SetRootProperty(const char* Name, Atom Type, int Format, const void* Data, int Count) {
+    XChangeProperty(Screen->Dpy(), DefaultRootWindow(Screen->Dpy()), XInternAtom(Screen->Dpy(), Name, False), Type,
+                    Format, PropModeReplace, static_cast<const unsigned char*>(Data), Count);
+    XSync(Screen->Dpy(), False);
+  }
+};
+
+// ---- window-manager properties in the wrong format ---------------------------------
+
+struct TPropertyCase {
+  const char* Name;
+  int RootCheckFormat, SelfCheckFormat, SupportedFormat;  // 32 as the hints say
+};
+void PrintTo(const TPropertyCase& Case, std::ostream* Out) { *Out << Case.Name; }
+constexpr TPropertyCase PropertyCases[] = {
+    {"CheckOnTheRootIn8Bits", 8, 32, 32},
+    {"CheckOnTheRootIn16Bits", 16, 32, 32},
+    {"CheckOnItselfIn8Bits", 32, 8, 32},
+    {"SupportedIn16Bits", 32, 32, 16},
+    {"SupportedIn8Bits", 32, 32, 8},
+};
+
+class OddProperties : public DisplayFixture, public testing::WithParamInterface<TPropertyCase> {
+protected:
+  void SetUp() override { StartScreen(TWindowManager::Bare); }
+};
+
+// Another client leaves them as it likes; the program reads only what is there
+// (the sanitized build fails on any read past them) and goes on as without a
+// window manager.
+TEST_P(OddProperties, AreReadNoFurtherThanTheyGoAndCountForNothing) {
+  const TPropertyCase& Case = GetParam();
+  Display* Dpy = Screen->Dpy();
+  const Window Check = XCreateSimpleWindow(Dpy, DefaultRootWindow(Dpy), -10, -10, 1, 1, 0, 0, 0);
+  // Each in its format: one item, or many for the list, so that reading them as
+  // longs would run far past the end.
+  auto Set = [&](Window On, const char* Name, Atom Type, int Format, long Value, int Count) {
+    std::vector<unsigned char> Bytes(static_cast<std::size_t>(Count) * 8, 0);
+    if (Format == 32)
+      for (int I = 0; I < Count; ++I) reinterpret_cast<long*>(Bytes.data())[I] = Value;
+    else
+      std::fill(Bytes.begin(), Bytes.end(), static_cast<unsigned char>(Value));
+    XChangeProperty(Dpy, On, XInternAtom(Dpy, Name, False), Type, Format, PropModeReplace, Bytes.data(), Count);
+  };
+  Set(DefaultRootWindow(Dpy), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, Case.RootCheckFormat, static_cast<long>(Check), 1);
+  Set(Check, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, Case.SelfCheckFormat, static_cast<long>(Check), 1);
+  Set(DefaultRootWindow(Dpy), "_NET_SUPPORTED", XA_ATOM, Case.SupportedFormat,
+      static_cast<long>(XInternAtom(Dpy, "_NET_REQUEST_FRAME_EXTENTS", False)), 64);
+  XSync(Dpy, False);
+
+  TFormOnScreen F = OpenParabola();
+  EXPECT_EQ(ClientArea(F), StoredOuter);
+  PressButton(F);
+  EXPECT_TRUE(ShowsFigure(F));
+  EXPECT_EQ(F.Process->Stderr(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screen, OddProperties, testing::ValuesIn(PropertyCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// ---- fonts ------------------------------------------------------------------------
+
+// A fontconfig configuration in a file of its own: the system's with Extra
+// after it, or nothing at all.
+std::string WriteFontConfig(const TTempDir& Dir, const std::string& Body) {
+  const std::string Path = Dir.Path() + "/fonts.conf";
+  std::ofstream(Path) << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+                      << Body << "</fontconfig>\n";
+  return Path;
+}
+
+const std::string SystemFonts = "<include ignore_missing=\"no\">/etc/fonts/fonts.conf</include>\n";
+// Cabin has no Cyrillic letters.
+const std::string PreferCabin = SystemFonts +
+                                "<alias binding=\"strong\"><family>sans-serif</family>"
+                                "<prefer><family>Cabin</family></prefer></alias>\n";
+
+// The family fontconfig gives the form's font under the configuration in File.
+std::string FamilyUnder(const std::string& File) {
+  FcConfig* Config = FcConfigCreate();
+  std::string Family;
+  if (FcConfigParseAndLoad(Config, reinterpret_cast<const FcChar8*>(File.c_str()), FcTrue) &&
+      FcConfigBuildFonts(Config)) {
+    FcPattern* P = FcNameParse(reinterpret_cast<const FcChar8*>("MS Sans Serif,sans-serif:pixelsize=11"));
+    FcConfigSubstitute(Config, P, FcMatchPattern);
+    FcDefaultSubstitute(P);
+    FcResult Result;
+    if (FcPattern* Match = FcFontMatch(Config, P, &Result)) {
+      FcChar8* Name = nullptr;
+      if (FcPatternGetString(Match, FC_FAMILY, 0, &Name) == FcResultMatch) Family = reinterpret_cast<char*>(Name);
+      FcPatternDestroy(Match);
+    }
+    FcPatternDestroy(P);
+  }
+  FcConfigDestroy(Config);
+  return Family;
+}
+
+class Fonts : public DisplayFixture {
+protected:
+  void SetUp() override { StartScreen(TWindowManager::Bare); }
+};
+
+// The letters come from a font that has them, just as they do where the
+// preferred font has them itself.
+TEST_F(Fonts, CaptionInCyrillicWhenThePreferredFontIsLatinOnly) {
+  TTempDir Dir;
+  const std::string CabinFirst = WriteFontConfig(Dir, PreferCabin);
+  ASSERT_EQ(FamilyUnder(CabinFirst), "Cabin") << "the configuration must prefer Cabin for this test to mean anything";
+
+  TFormOnScreen Plain = OpenParabola({{"LANG", "C.UTF-8"}});
+  ASSERT_TRUE(CaptionLooksRight(Plain, TEdges::Smooth));
+  const TImage Expected = Ink(Caption(Plain));
+  ASSERT_EQ(CloseAndWait(Plain), std::optional<int>(0));
+
+  TFormOnScreen F = OpenParabola({{"LANG", "C.UTF-8"}, {"FONTCONFIG_FILE", CabinFirst}});
+  TImage Drawn;
+  WaitUntil([&] { return (Drawn = Ink(Caption(F))).Rgb == Expected.Rgb; });
+  EXPECT_EQ(Drawn.W, Expected.W);
+  EXPECT_EQ(Drawn.H, Expected.H);
+  EXPECT_EQ(Differences(Drawn, Expected), "");
+}
+
+// Nothing to draw text with: one line before any window shows, naming what
+// fontconfig looked for.
+TEST_F(Fonts, NoneInstalledSaysSoBeforeAnyWindowShows) {
+  TTempDir Dir;
+  Display* Dpy = Screen->Dpy();
+  XSelectInput(Dpy, DefaultRootWindow(Dpy), SubstructureNotifyMask);
+  XSync(Dpy, False);
+  std::unique_ptr<TProcess> P = Screen->Start({PARABOLA_PATH}, {{"FONTCONFIG_FILE", WriteFontConfig(Dir, "")}});
+  std::optional<int> Code = P->WaitForExit();
+  ASSERT_TRUE(Code.has_value()) << "still running";
+  EXPECT_EQ(*Code, 1);
+  const std::string Said = P->Stderr();
+  EXPECT_EQ(std::count(Said.begin(), Said.end(), '\n'), 1) << Said;
+  EXPECT_NE(Said.find("no usable font is installed"), std::string::npos) << Said;
+  EXPECT_NE(Said.find("MS Sans Serif"), std::string::npos) << "names what was looked for: " << Said;
+  XSync(Dpy, False);
+  int Mapped = 0;
+  while (XPending(Dpy)) {
+    XEvent E;
+    XNextEvent(Dpy, &E);
+    Mapped += E.type == MapNotify;
+  }
+  EXPECT_EQ(Mapped, 0) << "a window showed";
+  XSelectInput(Dpy, DefaultRootWindow(Dpy), NoEventMask);
+}
+
+// ---- screens of other kinds -----------------------------------------------------------
+
+struct TVisualCase {
+  const char* Name;
+  std::vector<std::string> XvfbExtra;
+};
+void PrintTo(const TVisualCase& Case, std::ostream* Out) { *Out << Case.Name; }
+const TVisualCase VisualCases[] = {
+    {"PseudoColor8Bits", {"-screen", "0", "1024x768x8"}},
+    {"DirectColor", {"-cc", "5"}},
+};
+
+class OtherVisuals : public DisplayFixture, public testing::WithParamInterface<TVisualCase> {
+protected:
+  void SetUp() override { StartScreen(TWindowManager::Bare, GetParam().XvfbExtra); }
+};
+
+TEST_P(OtherVisuals, ShowTheExactColoursAndALegibleCaption) {
+  Visual* Vis = DefaultVisual(Screen->Dpy(), DefaultScreen(Screen->Dpy()));
+  ASSERT_EQ(Vis->c_class, std::string(GetParam().Name) == "DirectColor" ? DirectColor : PseudoColor);
+  TFormOnScreen F = OpenParabola();
+  EXPECT_TRUE(ShowsNoFigure(F));
+  EXPECT_TRUE(CaptionLooksRight(F, TEdges::Sharp));
+  PressButton(F);
+  EXPECT_TRUE(ShowsFigure(F));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screen, OtherVisuals, testing::ValuesIn(VisualCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+class FullColourMap : public DisplayFixture {
+protected:
+  void SetUp() override { StartScreen(TWindowManager::Bare, {"-screen", "0", "1024x768x8"}); }
+};
+
+// Another client has taken every free cell: each colour is the nearest the
+// map holds, and the window is not black.
+TEST_F(FullColourMap, GivesEveryColourItsNearest) {
+  Display* Dpy = Screen->Dpy();
+  const Colormap Map = DefaultColormap(Dpy, DefaultScreen(Dpy));
+  const int Entries = DefaultVisual(Dpy, DefaultScreen(Dpy))->map_entries;
+  // Colours spread over the cube, none of the program's own.
+  std::vector<unsigned long> Taken;
+  for (unsigned long Cell; XAllocColorCells(Dpy, Map, False, nullptr, 0, &Cell, 1);) Taken.push_back(Cell);
+  ASSERT_GT(Taken.size(), 150u);
+  for (std::size_t I = 0; I < Taken.size(); ++I) {
+    XColor C{Taken[I], static_cast<unsigned short>((I * 53 % 256) * 257), static_cast<unsigned short>((I * 101 % 256) * 257),
+             static_cast<unsigned short>((I * 197 % 256) * 257), DoRed | DoGreen | DoBlue, 0};
+    XStoreColor(Dpy, Map, &C);
+  }
+  XSync(Dpy, False);
+
+  std::vector<XColor> Cells(static_cast<std::size_t>(Entries));
+  for (int I = 0; I < Entries; ++I) Cells[static_cast<std::size_t>(I)].pixel = static_cast<unsigned long>(I);
+  XQueryColors(Dpy, Map, Cells.data(), Entries);
+  auto Nearest = [&](std::uint32_t Rgb) {
+    long Best = -1;
+    std::uint32_t Found = 0;
+    for (const XColor& C : Cells) {
+      auto D = [](std::uint32_t Want, unsigned short Have) {
+        long Diff = static_cast<long>(Want * 257) - Have;
+        return Diff * Diff;
+      };
+      long Distance = D(Rgb >> 16, C.red) + D((Rgb >> 8) & 0xFF, C.green) + D(Rgb & 0xFF, C.blue);
+      if (Best < 0 || Distance < Best)
+        Best = Distance, Found = (static_cast<std::uint32_t>(C.red >> 8) << 16) |
+                                 (static_cast<std::uint32_t>(C.green >> 8) << 8) | (C.blue >> 8);
+    }
+    return Found;
+  };
+  auto AsTheMapShowsIt = [&](TImage Image) {
+    for (std::uint32_t& Rgb : Image.Rgb) Rgb = Nearest(Rgb);
+    return Image;
+  };
+  ASSERT_NE(Nearest(ScreenRgb(clBtnFace)), 0u);
+
+  TFormOnScreen F = OpenParabola();
+  const TRect R = ClientArea(F);
+  EXPECT_TRUE(ClientBecomes(F, AsTheMapShowsIt(ExpectedClient(R.W, R.H, false))));
+  EXPECT_TRUE(CaptionLooksRight(F, TEdges::Sharp, Nearest(ScreenRgb(clBtnFace))));
+  PressButton(F);
+  EXPECT_TRUE(ClientBecomes(F, AsTheMapShowsIt(ExpectedClient(R.W, R.H, true))));
+}
+
+// ---- densities far off ----------------------------------------------------------------
+
+struct TDensityCase {
+  const char* Name;
+  const char* Dpi;
+  const char* Bound;  // what it is taken as
+};
+void PrintTo(const TDensityCase& Case, std::ostream* Out) { *Out << Case.Name; }
+constexpr TDensityCase DensityCases[] = {
+    {"One", "1", "48"},
+    {"HundredThousand", "100000", "960"},
+    {"Million", "1000000", "960"},
+};
+
+class FarOffDensity : public DisplayFixture, public testing::WithParamInterface<TDensityCase> {
+protected:
+  void SetUp() override { StartScreen(TWindowManager::Bare); }
+  void SetDpi(const std::string& Dpi) {
+    const std::string Resources = "Xft.dpi:\t" + Dpi + "\n";
+    SetRootProperty("RESOURCE_MANAGER", XA_STRING, 8, Resources.data(), static_cast<int>(Resources.size()));
+  }
+};
+
+// Taken as the nearest sane density: the button as there, a press that plots,
+// and the window at its stored place and size.
+TEST_P(FarOffDensity, IsTakenAsTheNearestSaneOne) {
+  const TDensityCase& Case = GetParam();
+  SetDpi(Case.Bound);
+  TFormOnScreen AtBound = OpenParabola();
+  const TRect Expected = AtBound.Button;
+  ASSERT_EQ(CloseAndWait(AtBound), std::optional<int>(0));
+
+  SetDpi(Case.Dpi);
+  TFormOnScreen F = OpenParabola();
+  EXPECT_EQ(F.Button, Expected);
+  EXPECT_EQ(ClientArea(F), StoredOuter);
+  PressButton(F);
+  EXPECT_TRUE(ShowsFigure(F));
+  EXPECT_EQ(F.Process->Stderr(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screen, FarOffDensity, testing::ValuesIn(DensityCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// ---- a server that never answers ---------------------------------------------------
+
+// A TCP display on this machine whose port listens and never accepts: the
+// kernel completes the connection, and nobody ever answers it.
+class TSilentDisplay {
+public:
+  TSilentDisplay() {
+    Fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    for (int N = 100; Fd >= 0 && N < 400 && Name.empty(); ++N) {
+      sockaddr_in A{};
+      A.sin_family = AF_INET;
+      A.sin_port = htons(static_cast<std::uint16_t>(6000 + N));
+      A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      if (bind(Fd, reinterpret_cast<sockaddr*>(&A), sizeof A) == 0 && listen(Fd, 8) == 0)
+        Name = "127.0.0.1:" + std::to_string(N);
+    }
+  }
+  ~TSilentDisplay() {
+    if (Fd >= 0) close(Fd);
+  }
+  TSilentDisplay(const TSilentDisplay&) = delete;
+  TSilentDisplay& operator=(const TSilentDisplay&) = delete;
+  std::string Name;
+
+private:
+  int Fd = -1;
+};
+
+TEST(SilentDisplay, GivesUpAfterItsDeadlineInOneLine) {
+  TSilentDisplay Silent;
+  ASSERT_FALSE(Silent.Name.empty()) << "no free port to listen on";
+  TTempDir Temp;
+  TProcess P(ProgramCommand({PARABOLA_PATH}), {{"DISPLAY", Silent.Name}}, Temp.Path() + "/parabola");
+  std::optional<int> Code = P.WaitForExit(60s);
+  ASSERT_TRUE(Code.has_value()) << "still waiting";
+  EXPECT_EQ(*Code, 1);
+  const std::string Said = P.Stderr();
+  EXPECT_EQ(std::count(Said.begin(), Said.end(), '\n'), 1) << Said;
+  EXPECT_NE(Said.find("did not answer"), std::string::npos) << Said;
+  EXPECT_NE(Said.find(Silent.Name), std::string::npos) << "names the display: " << Said;
+}
+
+// ---- too few descriptors, or none open ------------------------------------------------
+
+enum class TLimit { FiveDescriptors, StandardOnesClosed };
+struct TDescriptorCase {
+  const char* Name;
+  TLimit Limit;
+  bool ServerKilled;  // else there is no server to begin with
+};
+void PrintTo(const TDescriptorCase& Case, std::ostream* Out) { *Out << Case.Name; }
+constexpr TDescriptorCase DescriptorCases[] = {
+    {"FiveDescriptorsNoDisplay", TLimit::FiveDescriptors, false},
+    {"FiveDescriptorsServerKilled", TLimit::FiveDescriptors, true},
+    {"StandardOnesClosedNoDisplay", TLimit::StandardOnesClosed, false},
+    {"StandardOnesClosedServerKilled", TLimit::StandardOnesClosed, true},
+};
+
+class FewDescriptors : public DisplayFixture, public testing::WithParamInterface<TDescriptorCase> {
+protected:
+  void SetUp() override {
+    if (ProgramsWrapped()) GTEST_SKIP() << "the memory checker needs descriptors of its own";
+    StartScreen(TWindowManager::Bare);
+  }
+};
+
+// Exit 1, never a signal, with the line wherever there is a stderr to take it.
+TEST_P(FewDescriptors, EndWithExitOneAndTheLineWhereThereIsStderr) {
+  const TDescriptorCase& Case = GetParam();
+  // Only what a shell gives: whatever the test runner left open beyond 2 goes first.
+  const std::string Limit = std::string("exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- && ") +
+                            (Case.Limit == TLimit::FiveDescriptors ? "ulimit -n 5" : "exec 0<&- 1>&- 2>&-");
+  const std::string Display = Case.ServerKilled ? Screen->DisplayName() : ":" + std::to_string(9000 + getpid() % 900);
+  TTempDir Temp;
+  // The sanitizers need two descriptors of their own to check a pointer: at
+  // five, the plain build.
+  const char* Program = Case.Limit == TLimit::FiveDescriptors ? PLAIN_PARABOLA_PATH : PARABOLA_PATH;
+  TProcess P({"/bin/sh", "-c", Limit + " && exec \"$0\"", Program}, {{"DISPLAY", Display}},
+             Temp.Path() + "/parabola");
+  if (Case.ServerKilled) {
+    ASSERT_NE(Screen->WaitForWindow("Form1"), 0u) << P.Stderr();
+    Screen->KillServer(SIGKILL);
+  }
+  std::optional<int> Code = P.WaitForExit();
+  ASSERT_TRUE(Code.has_value()) << "still running";
+  EXPECT_EQ(*Code, 1) << P.Stderr();
+  const std::string Said = P.Stderr();
+  if (Case.Limit == TLimit::FiveDescriptors) {
+    EXPECT_EQ(std::count(Said.begin(), Said.end(), '\n'), 1) << Said;
+    EXPECT_NE(Said.find(Display), std::string::npos) << Said;
+  } else {
+    EXPECT_EQ(Said, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screen, FewDescriptors, testing::ValuesIn(DescriptorCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+}  // namespace
