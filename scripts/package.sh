@@ -104,11 +104,11 @@ echo "wrote $deb"
 # ---- the Windows zip -------------------------------------------------------
 
 zip=dist/parabola-$version-windows-x86_64.zip
-scripts/build-windows.sh >/dev/null
+scripts/build-windows.sh >/dev/null 2>&1 || { echo "the Windows build failed: scripts/build-windows.sh" >&2; exit 1; }
 scratch=$(mktemp -d)
 cp build-windows/parabola.exe README.md "$scratch/"
 rm -f "$zip"
-(cd "$scratch" && cmake -E tar cf "$OLDPWD/$zip" --format=zip --mtime="@$when" parabola.exe README.md)
+(cd "$scratch" && cmake -E tar cf "$OLDPWD/$zip" --format=zip --mtime="$(date -u -d "@$when" "+%Y-%m-%d %H:%M:%S UTC")" parabola.exe README.md)
 rm -rf "$scratch"
 echo "wrote $zip"
 
@@ -134,12 +134,17 @@ export DEBIAN_FRONTEND=noninteractive
 trap '"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 remove -y -q parabola >/dev/null' EXIT
 program=/usr/bin/parabola
 
-# Position-independent, full RELRO, and a stack protector in use.
-readelf -h "$program" | grep -q 'Type:[[:space:]]*DYN' || { echo "$program is not PIE" >&2; exit 1; }
-readelf -d "$program" | grep -q 'FLAGS_1.*PIE' || { echo "$program is not marked PIE" >&2; exit 1; }
-readelf -l "$program" | grep -q GNU_RELRO || { echo "$program has no RELRO" >&2; exit 1; }
-readelf -d "$program" | grep -Eq 'BIND_NOW|FLAGS.*[[:space:]]NOW' || { echo "$program has partial RELRO only" >&2; exit 1; }
-readelf --dyn-syms -W "$program" | grep -q '__stack_chk_fail' || { echo "$program has no stack protector" >&2; exit 1; }
+# Position-independent, full RELRO, and a stack protector in use. Each listing
+# is read whole first: grep -q stopping early would end readelf by SIGPIPE.
+header=$(readelf -h "$program")
+dynamic=$(readelf -d "$program")
+segments=$(readelf -l "$program")
+symbols=$(readelf --dyn-syms -W "$program")
+grep -q 'Type:[[:space:]]*DYN' <<<"$header" || { echo "$program is not PIE" >&2; exit 1; }
+grep -q 'FLAGS_1.*PIE' <<<"$dynamic" || { echo "$program is not marked PIE" >&2; exit 1; }
+grep -q GNU_RELRO <<<"$segments" || { echo "$program has no RELRO" >&2; exit 1; }
+grep -Eq 'BIND_NOW|FLAGS.*[[:space:]]NOW' <<<"$dynamic" || { echo "$program has partial RELRO only" >&2; exit 1; }
+grep -q '__stack_chk_fail' <<<"$symbols" || { echo "$program has no stack protector" >&2; exit 1; }
 echo "$program: PIE, full RELRO, stack protector"
 
 build-package-check/app_press_once "$program"
