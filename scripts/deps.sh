@@ -6,7 +6,7 @@ set -euo pipefail
 build=(cmake ninja-build g++ pkg-config libx11-dev libxft-dev libfontconfig-dev fonts-dejavu-core)
 case "${1:-run}" in
   run) want=("${build[@]}") ;;
-  test) want=("${build[@]}" libgtest-dev libxtst-dev xvfb openbox imagemagick
+  test) want=("${build[@]}" libgtest-dev libxtst-dev xvfb openbox fluxbox kwin-x11 kwin-style-breeze dbus-daemon imagemagick
               g++-aarch64-linux-gnu qemu-user valgrind) ;;
   bench) want=("${build[@]}" libbenchmark-dev libxtst-dev libxdamage-dev xvfb) ;;
   *) echo "usage: $0 run|test|bench" >&2; exit 2 ;;

@@ -24,7 +24,14 @@ struct TFormOnScreen {
 
 class TScreenFixture : public testing::Test {
 protected:
-  void StartScreen(TWindowManager Wm) { Screen = std::make_unique<TScreen>(Wm); }
+  // Skips the test, with the reason, when the window manager cannot run here.
+  void StartScreen(TWindowManager Wm) {
+    try {
+      Screen = std::make_unique<TScreen>(Wm);
+    } catch (const TWindowManagerMissing& Missing) {
+      GTEST_SKIP() << Missing.what();
+    }
+  }
   // Closes what Open started, as a user would, and expects a clean exit: the
   // sanitizers and the memory checker report leaks only then.
   void TearDown() override;

@@ -2,12 +2,9 @@
 
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <cstring>
 
 #include "ButtonWindow.h"
@@ -33,21 +30,12 @@ bool ReadFrameExtents(Window W, long Extents[4]) {
   return Ok;
 }
 
-// Waits a little for the window manager's answer to a frame-extents request.
-bool WaitForFrameExtents(Window W, long Extents[4]) {
+// Another client manages the top-level windows: only a window manager takes
+// the root's redirect.
+bool WindowManagerRuns() {
   TXConnection& S = Server();
-  using Clock = std::chrono::steady_clock;
-  const auto Deadline = Clock::now() + std::chrono::milliseconds(500);
-  XEvent E;
-  for (;;) {
-    while (XCheckTypedWindowEvent(S.Dpy, W, PropertyNotify, &E))
-      if (E.xproperty.atom == S.A._NET_FRAME_EXTENTS) return ReadFrameExtents(W, Extents);
-    auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - Clock::now()).count();
-    if (Left <= 0) return ReadFrameExtents(W, Extents);
-    pollfd Fd{ConnectionNumber(S.Dpy), POLLIN, 0};
-    if (poll(&Fd, 1, static_cast<int>(Left)) < 0 && errno != EINTR) return false;
-    XEventsQueued(S.Dpy, QueuedAfterReading);
-  }
+  XWindowAttributes Root;
+  return XGetWindowAttributes(S.Dpy, S.Root, &Root) && (Root.all_event_masks & SubstructureRedirectMask);
 }
 
 // Where the window manager is to put the window: Left and Top place the
@@ -114,16 +102,17 @@ TXFormWindow::TXFormWindow(TForm& AForm) : Form(AForm) {
                     reinterpret_cast<unsigned char*>(Data.data()), static_cast<int>(Data.size()));
   }
 
-  // Ask for the frame now; the answer is read when the window is shown, so the
-  // window manager works while we go on.
-  if (S.WindowManagerSupports(S.A._NET_REQUEST_FRAME_EXTENTS)) {
+  // Ask for the frame now, and fit to it whenever it comes: some window
+  // managers answer at once, some only once the window is mapped, some set it
+  // unasked, and some do not say that they take the request.
+  if (WindowManagerRuns()) {
     XEvent Request{};
     Request.xclient.type = ClientMessage;
     Request.xclient.window = W;
     Request.xclient.message_type = S.A._NET_REQUEST_FRAME_EXTENTS;
     Request.xclient.format = 32;
     XSendEvent(S.Dpy, S.Root, False, SubstructureRedirectMask | SubstructureNotifyMask, &Request);
-    FrameExtentsAsked = true;
+    FrameFitPending = true;
   }
 }
 
@@ -142,15 +131,6 @@ TControl& TXFormWindow::Control() const { return Form; }
 
 void TXFormWindow::Show(TShowCommand Command) {
   TXConnection& S = Server();
-  if (FrameExtentsAsked) {
-    FrameExtentsAsked = false;
-    long Extents[4];
-    // A window manager that has not answered yet will when it frames the window.
-    if (WaitForFrameExtents(W, Extents))
-      FitFrame(Extents);
-    else
-      FrameFitPending = true;
-  }
   XWMHints Hints{};
   Hints.flags = InputHint | StateHint;
   Hints.input = True;
@@ -216,9 +196,11 @@ void TXFormWindow::HandleEvent(const XEvent& E) {
       break;
     case PropertyNotify:
       if (FrameFitPending && E.xproperty.atom == S.A._NET_FRAME_EXTENTS) {
-        FrameFitPending = false;
         long Extents[4];
-        if (ReadFrameExtents(W, Extents)) FitFrame(Extents);
+        if (ReadFrameExtents(W, Extents)) {
+          FrameFitPending = false;
+          FitFrame(Extents);
+        }
       }
       break;
     case ConfigureNotify:
