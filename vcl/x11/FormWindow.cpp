@@ -15,7 +15,8 @@
 
 namespace {
 
-// The window manager's frame around a window, once it has said.
+// The window manager's frame around a window, once it has said; a frame no
+// screen could hold is no answer.
 bool ReadFrameExtents(Window W, long Extents[4]) {
   TXConnection& S = Server();
   Atom Type;
@@ -27,7 +28,10 @@ bool ReadFrameExtents(Window W, long Extents[4]) {
             Data && Format == 32 && Count == 4;
   if (Ok) std::memcpy(Extents, Data, 4 * sizeof(long));
   if (Data) XFree(Data);
-  return Ok;
+  if (!Ok) return false;
+  const long Width = DisplayWidth(S.Dpy, S.Screen), Height = DisplayHeight(S.Dpy, S.Screen);
+  auto Within = [](long A, long B, long Room) { return A >= 0 && B >= 0 && A < Room && B < Room && A + B < Room; };
+  return Within(Extents[0], Extents[1], Width) && Within(Extents[2], Extents[3], Height);
 }
 
 // Another client manages the top-level windows: only a window manager takes
