@@ -2,7 +2,8 @@
 // openbox answers the frame-extents request at once, fluxbox lists the request
 // but answers only once the window is mapped, KWin does not list it and states
 // its frame unasked a little after mapping. And a window manager that
-// states a frame no screen can hold.
+// states a frame no screen can hold, or another client that sends a size the
+// window does not have.
 
 #include "Graphics.h"
 #include "ScreenTest.h"
@@ -75,5 +76,30 @@ TEST_P(BogusFrameExtents, AreIgnoredAndTheWindowKeepsItsSize) {
 
 INSTANTIATE_TEST_SUITE_P(Screen, BogusFrameExtents, testing::ValuesIn(BogusCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+// ---- a size from another client -----------------------------------------------------
+
+class SyntheticConfigure : public TScreenFixture, public testing::WithParamInterface<TWindowManager> {
+protected:
+  void SetUp() override { StartScreen(GetParam()); }
+};
+
+TEST_P(SyntheticConfigure, ClaimingATinyWindowDoesNotShrinkTheCanvas) {
+  TFormOnScreen F = Open({PARABOLA_PATH}, "Form1");
+  // Sent by the test's own connection, another client as far as the program knows.
+  XEvent E{};
+  E.xconfigure.type = ConfigureNotify;
+  E.xconfigure.event = F.Client;
+  E.xconfigure.window = F.Client;
+  E.xconfigure.width = 1;
+  E.xconfigure.height = 1;
+  XSendEvent(Screen->Dpy(), F.Client, False, StructureNotifyMask, &E);
+  XSync(Screen->Dpy(), False);
+  PressButton(F);
+  EXPECT_TRUE(ShowsFigure(F));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screen, SyntheticConfigure, testing::Values(TWindowManager::Bare, TWindowManager::Openbox),
+                         [](const auto& Info) { return ToString(Info.param); });
 
 }  // namespace

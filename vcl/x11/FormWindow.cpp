@@ -208,6 +208,8 @@ void TXFormWindow::HandleEvent(const XEvent& E) {
       }
       break;
     case ConfigureNotify:
+      // Any client may send one; only the server's own tell the real size.
+      if (E.xconfigure.send_event) break;
       FClientWidth = E.xconfigure.width;
       FClientHeight = E.xconfigure.height;
       break;
