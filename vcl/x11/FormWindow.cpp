@@ -1,5 +1,6 @@
 #include "FormWindow.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
 #include <unistd.h>
@@ -55,13 +56,13 @@ void SetPlacementHints(Window W, int Left, int Top, int ClientWidth, int ClientH
   XSetWMNormalHints(Server().Dpy, W, &Size);
 }
 
-// A held key repeats as a release and a press with the same time stamp.
-bool IsAutoRepeat(const XKeyEvent& Release) {
-  Display* Dpy = Release.display;
-  if (!XEventsQueued(Dpy, QueuedAfterReading)) return false;
-  XEvent Next;
-  XPeekEvent(Dpy, &Next);
-  return Next.type == KeyPress && Next.xkey.keycode == Release.keycode && Next.xkey.time == Release.time;
+// Where the server cannot report a held key's repeats as presses alone, it
+// sends a release and a press for each: the server's own key state tells
+// whether the key is still down when a release is read, however late.
+bool StillDown(const XKeyEvent& Release) {
+  char Keys[32];
+  XQueryKeymap(Release.display, Keys);
+  return (Keys[Release.keycode / 8] >> (Release.keycode % 8)) & 1;
 }
 
 TXButtonWindow* ButtonWindowOf(TButton* B) { return B ? static_cast<TXButtonWindow*>(B->Driver()) : nullptr; }
@@ -82,6 +83,10 @@ TXFormWindow::TXFormWindow(TForm& AForm) : Form(AForm) {
                     static_cast<unsigned>(std::max(Form.Height, 1)), 0, CopyFromParent, InputOutput, CopyFromParent,
                     CWBackPixel | CWBitGravity | CWBackingStore | CWEventMask, &A);
   S.Register(W, this);
+  // A held key then repeats as presses alone, with one release at the end.
+  Bool Detectable = False;
+  XkbSetDetectableAutoRepeat(S.Dpy, True, &Detectable);
+  DetectableAutoRepeat = Detectable;
   FClientWidth = Form.Width;
   FClientHeight = Form.Height;
 
@@ -226,7 +231,20 @@ void TXFormWindow::HandleEvent(const XEvent& E) {
     case FocusIn:
     case FocusOut:
       if (E.xfocus.detail != NotifyInferior)
-        if (TXButtonWindow* B = ButtonWindowOf(Form.FocusedButton())) B->SetFocused(E.type == FocusIn);
+        if (TXButtonWindow* B = ButtonWindowOf(Form.FocusedButton())) {
+          B->SetFocused(E.type == FocusIn);
+          // The key's release goes to the window that has the keyboard now.
+          if (E.type == FocusOut) B->LoseKeyboard();
+        }
+      break;
+    case UnmapNotify:
+      // Unmapped, the window loses the pointer too: a release comes elsewhere.
+      if (E.xunmap.window == W)
+        for (TControl* C : Form.Controls())
+          if (auto* B = dynamic_cast<TButton*>(C); B && B->Driver()) {
+            ButtonWindowOf(B)->LosePointer();
+            ButtonWindowOf(B)->LoseKeyboard();
+          }
       break;
     case KeyPress:
     case KeyRelease:
@@ -246,10 +264,10 @@ void TXFormWindow::Key(const XKeyEvent& E) {
   TButton* B = Form.FocusedButton();
   TXButtonWindow* BW = ButtonWindowOf(B);
   if (!BW) return;
-  if (E.type == KeyRelease && IsAutoRepeat(E)) return;  // the key is still held
+  // Space presses once, at its release; its repeats only keep the button down.
   if (Key == XK_space && E.type == KeyPress)
     BW->SpaceDown();
-  else if (Key == XK_space)
+  else if (Key == XK_space && (DetectableAutoRepeat || !StillDown(E)))
     BW->SpaceUp();
   else if ((Key == XK_Return || Key == XK_KP_Enter) && E.type == KeyPress)
     B->Click();
