@@ -8,7 +8,7 @@ case "${1:-run}" in
   run) want=("${build[@]}") ;;
   test) want=("${build[@]}" libgtest-dev libxtst-dev xvfb openbox fluxbox kwin-x11 kwin-style-breeze dbus-daemon imagemagick
               g++-aarch64-linux-gnu qemu-user valgrind) ;;
-  bench) want=("${build[@]}" libbenchmark-dev libxtst-dev libxdamage-dev xvfb) ;;
+  bench) want=("${build[@]}" libbenchmark-dev libxtst-dev libxdamage-dev xvfb fluxbox openbox) ;;
   *) echo "usage: $0 run|test|bench" >&2; exit 2 ;;
 esac
 
