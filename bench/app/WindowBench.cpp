@@ -145,6 +145,18 @@ void StartWindowManager(const std::string& Name, const std::string& DisplayName,
     if (Clock::now() >= Deadline) Fail(Name + " did not manage the screen within 20 s");
     usleep(10000);
   }
+  // It may name itself before it takes requests, and drop those that come
+  // earlier: ask to map a window until one shows.
+  Window Probe = XCreateSimpleWindow(Dpy, Root, 0, 0, 10, 10, 0, 0, 0);
+  for (;;) {
+    XMapWindow(Dpy, Probe);
+    XSync(Dpy, False);
+    usleep(10000);
+    XWindowAttributes A;
+    if (XGetWindowAttributes(Dpy, Probe, &A) && A.map_state == IsViewable) break;
+    if (Clock::now() >= Deadline) Fail(Name + " did not map a window within 20 s");
+  }
+  XDestroyWindow(Dpy, Probe);
   XCloseDisplay(Dpy);
 }
 
