@@ -49,7 +49,8 @@ void StopChildren() {
       Pid = 0;
     }
   if (WmPid > 0) {
-    kill(WmPid, SIGKILL);  // fluxbox may not heed SIGTERM
+    // With whatever it started; fluxbox may not heed SIGTERM.
+    kill(-WmPid, SIGKILL);
     waitpid(WmPid, nullptr, 0);
     WmPid = 0;
   }
@@ -109,17 +110,23 @@ std::string StartXvfb(const std::string& Dpi) {
 void StartWindowManager(const std::string& Name, const std::string& DisplayName, const std::string& Home) {
   pid_t Pid = fork();
   if (Pid == 0) {
+    setpgid(0, 0);
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     std::freopen("/dev/null", "w", stdout);
     std::freopen("/dev/null", "w", stderr);
     setenv("DISPLAY", DisplayName.c_str(), 1);
     for (const char* Var : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) setenv(Var, Home.c_str(), 1);
+    // fluxbox would set a wallpaper through a helper that, failing here, puts
+    // up a window of its own: the root stays as it is.
+    std::filesystem::create_directories(Home + "/.fluxbox");
+    std::ofstream(Home + "/.fluxbox/overlay") << "background: none\n";
     if (Name == "openbox")
       execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
     else
       execlp(Name.c_str(), Name.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
+  setpgid(Pid, Pid);
   WmPid = Pid;
   Display* Dpy = XOpenDisplay(DisplayName.c_str());
   if (!Dpy) Fail("cannot open " + DisplayName);

@@ -277,7 +277,14 @@ TScreen::TScreen(TWindowManager AWm) : Wm(AWm) {
   switch (Wm) {
     case TWindowManager::Bare: break;
     case TWindowManager::Openbox: StartOpenbox(); break;
-    case TWindowManager::Fluxbox: StartWindowManager({"fluxbox"}, Private); break;
+    case TWindowManager::Fluxbox: {
+      // Its style would set a wallpaper through a helper that, failing here,
+      // puts up a message window of its own: the root stays as it is.
+      std::filesystem::create_directories(Home + "/.fluxbox");
+      std::ofstream(Home + "/.fluxbox/overlay") << "background: none\n";
+      StartWindowManager({"fluxbox"}, Private);
+      break;
+    }
     case TWindowManager::KWin: {
       // Headless: no compositing (Xvfb has no GL to give it), Qt on this X
       // display, and a session bus of its own that goes with it.
