@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds parabola, its floor (bench/app/Floor.cpp) and the harness in Release,
-# then times the program against the floor on a private Xvfb and prints one table.
+# then times the program against the floor on a private Xvfb and prints one
+# table; its last rows time the start under fluxbox and under openbox.
 # Usage: bench/run.sh [--pairs N] [--clicks N] [--dpi N]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,7 +12,7 @@ if ! log=$(cmake --build build-bench --target parabola parabola_floor window_ben
   exit 1
 fi
 # The harness starts and stops Xvfb and the programs itself, also on Ctrl-C.
-build-bench/window_bench "$@" build-bench/parabola build-bench/parabola_floor
+build-bench/window_bench --wm fluxbox --wm openbox "$@" build-bench/parabola build-bench/parabola_floor
 echo
 # The figure's arithmetic alone, beside the same plot in x87 long double.
 build-bench/figure_bench

@@ -4,7 +4,9 @@
 //             with the peak resident memory at that moment; pairs run alternately;
 //   click:    from the release of an XTest press on the button until the
 //             client area holds the figure; clicks also run in pairs.
-// Usage: window_bench [--pairs N] [--clicks N] [--dpi N] PROGRAM FLOOR
+// Each --wm adds a start-up row under that window manager (fluxbox, openbox),
+// on an Xvfb of its own.
+// Usage: window_bench [--pairs N] [--clicks N] [--dpi N] [--wm NAME]... PROGRAM FLOOR
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -21,7 +23,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,7 +38,7 @@ using Clock = std::chrono::steady_clock;
 double Ms(Clock::duration D) { return std::chrono::duration<double, std::milli>(D).count(); }
 
 // What a signal must stop; the children also die with us by PR_SET_PDEATHSIG.
-volatile pid_t XvfbPid = 0, ProgramPids[2] = {0, 0};
+volatile pid_t XvfbPid = 0, WmPid = 0, ProgramPids[2] = {0, 0};
 
 // Async-signal-safe: also used from the signal handler.
 void StopChildren() {
@@ -44,6 +48,12 @@ void StopChildren() {
       waitpid(Pid, nullptr, 0);
       Pid = 0;
     }
+  if (WmPid > 0) {
+    // With whatever it started; fluxbox may not heed SIGTERM.
+    kill(-WmPid, SIGKILL);
+    waitpid(WmPid, nullptr, 0);
+    WmPid = 0;
+  }
   if (XvfbPid > 0) {
     kill(XvfbPid, SIGTERM);
     waitpid(XvfbPid, nullptr, 0);
@@ -93,6 +103,68 @@ std::string StartXvfb(const std::string& Dpi) {
   close(Pipe[0]);
   if (Number.empty()) Fail("Xvfb did not start");
   return ":" + Number;
+}
+
+// Starts a window manager with its settings in Home and returns once it has
+// taken the screen and named its check window.
+void StartWindowManager(const std::string& Name, const std::string& DisplayName, const std::string& Home) {
+  pid_t Pid = fork();
+  if (Pid == 0) {
+    setpgid(0, 0);
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    std::freopen("/dev/null", "w", stdout);
+    std::freopen("/dev/null", "w", stderr);
+    setenv("DISPLAY", DisplayName.c_str(), 1);
+    for (const char* Var : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) setenv(Var, Home.c_str(), 1);
+    // fluxbox would set a wallpaper through a helper that, failing here, puts
+    // up a window of its own: the root stays as it is.
+    std::filesystem::create_directories(Home + "/.fluxbox");
+    std::ofstream(Home + "/.fluxbox/overlay") << "background: none\n";
+    if (Name == "openbox")
+      execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+    else
+      execlp(Name.c_str(), Name.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  setpgid(Pid, Pid);
+  WmPid = Pid;
+  Display* Dpy = XOpenDisplay(DisplayName.c_str());
+  if (!Dpy) Fail("cannot open " + DisplayName);
+  Window Root = DefaultRootWindow(Dpy);
+  Atom Check = XInternAtom(Dpy, "_NET_SUPPORTING_WM_CHECK", False);
+  const auto Deadline = Clock::now() + std::chrono::seconds(20);
+  for (;;) {
+    XWindowAttributes A;
+    Atom Type;
+    int Format;
+    unsigned long Count, After;
+    unsigned char* Data = nullptr;
+    bool Managed = XGetWindowAttributes(Dpy, Root, &A) && (A.all_event_masks & SubstructureRedirectMask) &&
+                   XGetWindowProperty(Dpy, Root, Check, 0, 1, False, AnyPropertyType, &Type, &Format, &Count, &After,
+                                      &Data) == Success &&
+                   Data && Format == 32 && Count == 1;
+    if (Data) XFree(Data);
+    if (Managed) break;
+    if (waitpid(Pid, nullptr, WNOHANG) == Pid) {
+      WmPid = 0;
+      Fail(Name + " ended before it managed the screen");
+    }
+    if (Clock::now() >= Deadline) Fail(Name + " did not manage the screen within 20 s");
+    usleep(10000);
+  }
+  // It may name itself before it takes requests, and drop those that come
+  // earlier: ask to map a window until one shows.
+  Window Probe = XCreateSimpleWindow(Dpy, Root, 0, 0, 10, 10, 0, 0, 0);
+  for (;;) {
+    XMapWindow(Dpy, Probe);
+    XSync(Dpy, False);
+    usleep(10000);
+    XWindowAttributes A;
+    if (XGetWindowAttributes(Dpy, Probe, &A) && A.map_state == IsViewable) break;
+    if (Clock::now() >= Deadline) Fail(Name + " did not map a window within 20 s");
+  }
+  XDestroyWindow(Dpy, Probe);
+  XCloseDisplay(Dpy);
 }
 
 pid_t Launch(const std::string& Path, const std::string& DisplayName) {
@@ -155,6 +227,27 @@ struct TWatcher {
 
   bool IsDamage(const XEvent& E) const { return E.type == DamageEvent + XDamageNotify; }
 
+  // Window W if it is "Form1" with its button, or such a window just inside W
+  // (a frame that a window manager mapped with the form already in it).
+  bool FindForm(Window W, Window& Form, Window& Button, int Depth = 0) {
+    char* Name = nullptr;
+    bool IsForm = XFetchName(Dpy, W, &Name) && Name && std::strcmp(Name, "Form1") == 0;
+    if (Name) XFree(Name);
+    Window RootReturn, Parent, *Children = nullptr;
+    unsigned Count = 0;
+    bool Found = false;
+    if (XQueryTree(Dpy, W, &RootReturn, &Parent, &Children, &Count) && Count > 0) {
+      if (IsForm) {
+        Form = W;
+        Button = Children[0];
+        Found = true;
+      }
+      for (unsigned I = 0; I < Count && !Found && Depth < 2; ++I) Found = FindForm(Children[I], Form, Button, Depth + 1);
+    }
+    if (Children) XFree(Children);
+    return Found;
+  }
+
   // Caption text: pixels well darker than the bevel's darkest grey, inside the bevel.
   bool ShowsText(Window Button) {
     XWindowAttributes A;
@@ -203,20 +296,15 @@ TStarted StartAndWait(TWatcher& W, const std::string& Path, const std::string& D
       continue;
     }
     bool Look = false;
-    if (E.type == MapNotify && E.xmap.event == W.Root && !S.Form) {
-      char* Name = nullptr;
-      if (XFetchName(W.Dpy, E.xmap.window, &Name) && Name && std::strcmp(Name, "Form1") == 0) {
-        Window RootReturn, Parent, *Children = nullptr;
-        unsigned Count = 0;
-        if (XQueryTree(W.Dpy, E.xmap.window, &RootReturn, &Parent, &Children, &Count) && Count > 0) {
-          S.Form = E.xmap.window;
-          S.Button = Children[0];
-          ButtonDamage = XDamageCreate(W.Dpy, S.Button, XDamageReportNonEmpty);
-          Look = true;
-        }
-        if (Children) XFree(Children);
+    // A window manager maps the form inside its frame: each new top-level
+    // window is watched for what is mapped inside it.
+    if (E.type == CreateNotify && E.xcreatewindow.parent == W.Root)
+      XSelectInput(W.Dpy, E.xcreatewindow.window, SubstructureNotifyMask);
+    if (E.type == MapNotify && !S.Form) {
+      if (W.FindForm(E.xmap.window, S.Form, S.Button)) {
+        ButtonDamage = XDamageCreate(W.Dpy, S.Button, XDamageReportNonEmpty);
+        Look = true;
       }
-      if (Name) XFree(Name);
     } else if (W.IsDamage(E) && ButtonDamage) {
       XDamageSubtract(W.Dpy, ButtonDamage, None, None);
       Look = true;
@@ -233,6 +321,9 @@ TStarted StartAndWait(TWatcher& W, const std::string& Path, const std::string& D
 }
 
 void Stop(TWatcher& W, TStarted& S) {
+  // Its end, also from inside a frame.
+  XSelectInput(W.Dpy, S.Form, StructureNotifyMask);
+  XSync(W.Dpy, False);
   kill(S.Pid, SIGTERM);
   waitpid(S.Pid, nullptr, 0);
   for (volatile pid_t& Slot : ProgramPids)
@@ -411,6 +502,33 @@ double ClickOnce(TWatcher& W, TClickTarget& T) {
   return Elapsed;
 }
 
+struct TStartUps {
+  std::vector<double> ProgramMs, FloorMs, TimeRatio, ProgramKiB, FloorKiB, MemoryRatio;
+};
+
+// Pairs of starts, program and floor back to back, after one pair that is not
+// counted: it warms the caches of disk and fonts.
+TStartUps StartUpPairs(TWatcher& W, const std::string& Program, const std::string& Floor,
+                       const std::string& DisplayName, int Pairs) {
+  TStartUps R;
+  for (int I = -1; I < Pairs; ++I) {
+    TStarted P, F;
+    // Alternate which goes first, so neither always finds the other's leftovers.
+    if (I % 2 == 0) {
+      P = StartAndWait(W, Program, DisplayName), Stop(W, P);
+      F = StartAndWait(W, Floor, DisplayName), Stop(W, F);
+    } else {
+      F = StartAndWait(W, Floor, DisplayName), Stop(W, F);
+      P = StartAndWait(W, Program, DisplayName), Stop(W, P);
+    }
+    if (I < 0) continue;
+    R.ProgramMs.push_back(P.Ms), R.FloorMs.push_back(F.Ms), R.TimeRatio.push_back(P.Ms / F.Ms);
+    R.ProgramKiB.push_back(static_cast<double>(P.PeakKiB)), R.FloorKiB.push_back(static_cast<double>(F.PeakKiB));
+    R.MemoryRatio.push_back(static_cast<double>(P.PeakKiB) / static_cast<double>(F.PeakKiB));
+  }
+  return R;
+}
+
 class TNoCanvas : public TCanvas {
 protected:
   void SetPixel(int, int, TColor) override {}
@@ -434,7 +552,7 @@ double FigureMs() {
 int main(int Argc, char** Argv) {
   int Pairs = 31, Clicks = 100;
   std::string Dpi;  // Xvfb's own default (100) unless given
-  std::vector<std::string> Programs;
+  std::vector<std::string> Programs, WindowManagers;
   for (int I = 1; I < Argc; ++I) {
     std::string Arg = Argv[I];
     if (Arg == "--pairs" && I + 1 < Argc)
@@ -443,11 +561,13 @@ int main(int Argc, char** Argv) {
       Clicks = std::atoi(Argv[++I]);
     else if (Arg == "--dpi" && I + 1 < Argc)
       Dpi = Argv[++I];
+    else if (Arg == "--wm" && I + 1 < Argc)
+      WindowManagers.push_back(Argv[++I]);
     else
       Programs.push_back(Arg);
   }
   if (Programs.size() != 2 || Pairs < 1 || Clicks < 1) {
-    std::fprintf(stderr, "usage: window_bench [--pairs N] [--clicks N] [--dpi N] PROGRAM FLOOR\n");
+    std::fprintf(stderr, "usage: window_bench [--pairs N] [--clicks N] [--dpi N] [--wm NAME]... PROGRAM FLOOR\n");
     return 2;
   }
   const std::string& Program = Programs[0];
@@ -459,27 +579,12 @@ int main(int Argc, char** Argv) {
   sigaction(SIGTERM, &Action, nullptr);
   sigaction(SIGHUP, &Action, nullptr);
 
-  const std::string DisplayName = StartXvfb(Dpi);
+  std::string DisplayName = StartXvfb(Dpi);
   {
-    TWatcher W(DisplayName);
+    auto Watcher = std::make_unique<TWatcher>(DisplayName);
+    TWatcher& W = *Watcher;
 
-    // One pair first that is not counted: it warms the caches of disk and fonts.
-    std::vector<double> ProgramMs, FloorMs, TimeRatio, ProgramKiB, FloorKiB, MemoryRatio;
-    for (int I = -1; I < Pairs; ++I) {
-      TStarted P, F;
-      // Alternate which goes first, so neither always finds the other's leftovers.
-      if (I % 2 == 0) {
-        P = StartAndWait(W, Program, DisplayName), Stop(W, P);
-        F = StartAndWait(W, Floor, DisplayName), Stop(W, F);
-      } else {
-        F = StartAndWait(W, Floor, DisplayName), Stop(W, F);
-        P = StartAndWait(W, Program, DisplayName), Stop(W, P);
-      }
-      if (I < 0) continue;
-      ProgramMs.push_back(P.Ms), FloorMs.push_back(F.Ms), TimeRatio.push_back(P.Ms / F.Ms);
-      ProgramKiB.push_back(static_cast<double>(P.PeakKiB)), FloorKiB.push_back(static_cast<double>(F.PeakKiB));
-      MemoryRatio.push_back(static_cast<double>(P.PeakKiB) / static_cast<double>(F.PeakKiB));
-    }
+    TStartUps Bare = StartUpPairs(W, Program, Floor, DisplayName, Pairs);
 
     // Both windows up side by side (the floor's moved right of the program's),
     // clicked in turn: a pair's ratio sees the same machine state.
@@ -506,14 +611,32 @@ int main(int Argc, char** Argv) {
       std::printf("%-32s %8.*f %-3s %8.*f %-3s %6.2fx   <= %s\n", What, Digits, P, Unit, Digits, F, Unit, Ratio, Goal);
     };
     std::printf("%-32s %12s %12s %7s %9s\n", "", "parabola", "floor", "ratio", "goal");
-    Row("start-up to first frame", Median(ProgramMs), Median(FloorMs), "ms", 1, Median(TimeRatio), "1.3x");
-    Row("peak memory at first frame", Median(ProgramKiB) / 1024, Median(FloorKiB) / 1024, "MiB", 1,
-        Median(MemoryRatio), "1.3x");
+    Row("start-up to first frame", Median(Bare.ProgramMs), Median(Bare.FloorMs), "ms", 1, Median(Bare.TimeRatio),
+        "1.3x");
+    Row("peak memory at first frame", Median(Bare.ProgramKiB) / 1024, Median(Bare.FloorKiB) / 1024, "MiB", 1,
+        Median(Bare.MemoryRatio), "1.3x");
     Row("click to figure", Median(ProgramClicks), Median(FloorClicks), "ms", 3, Median(ClickRatio), "1.2x");
     std::printf("%-32s %8.3f ms  %8.3f ms    (%.0f%% of the program's click)\n", "  of it, the figure's arithmetic",
                 Figure, Figure, 100 * Figure / Median(ProgramClicks));
+    std::fflush(stdout);
+    // Each window manager on a screen of its own, as a user's desktop has one.
+    for (const std::string& Wm : WindowManagers) {
+      Watcher.reset();
+      StopChildren();
+      DisplayName = StartXvfb(Dpi);
+      Watcher = std::make_unique<TWatcher>(DisplayName);
+      char Home[] = "/tmp/window-bench-XXXXXX";
+      if (!mkdtemp(Home)) Fail("mkdtemp");
+      StartWindowManager(Wm, DisplayName, Home);
+      TStartUps Framed = StartUpPairs(*Watcher, Program, Floor, DisplayName, Pairs);
+      const std::string What = "start-up under " + Wm;
+      Row(What.c_str(), Median(Framed.ProgramMs), Median(Framed.FloorMs), "ms", 1, Median(Framed.TimeRatio), "1.3x");
+      std::fflush(stdout);
+      std::error_code Ignored;
+      std::filesystem::remove_all(Home, Ignored);
+    }
     std::printf("Medians of %d start-up pairs and %d click pairs, each pair run back to back in turn;\n"
-                "a ratio is the median of the pairs' ratios. Xvfb %s, no window manager.\n",
+                "a ratio is the median of the pairs' ratios. Xvfb %s, no window manager unless named.\n",
                 Pairs, Clicks, Dpi.empty() ? "at its default 100 dpi" : ("at " + Dpi + " dpi").c_str());
   }
   StopChildren();

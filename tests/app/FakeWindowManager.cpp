@@ -3,6 +3,8 @@
 // asks, but it never answers a frame-extents request. Options:
 //   --claim        list the frame-extents request among its features anyway
 //   --extents      set _NET_FRAME_EXTENTS on a window once it is framed
+//   --state-extents L,R,T,B
+//                  the same, but state these (32-bit) values, whatever its frame
 //   --size WxH     give every window this size, whatever it asks for
 // It prints "ready" once it manages the screen.
 
@@ -31,6 +33,7 @@ int OnIOError(Display*) { std::_Exit(0); }
 
 struct TOptions {
   bool Claim = false, Extents = false;
+  unsigned long Stated[4] = {Left, Right, Top, Bottom};
   int Width = 0, Height = 0;  // 0: as the window asks
 };
 
@@ -104,9 +107,8 @@ private:
     XReparentWindow(Dpy, W, Frame, Left, Top);
     Frames[W] = Frame;
     if (Options.Extents) {
-      long Extents[] = {Left, Right, Top, Bottom};
       XChangeProperty(Dpy, W, A("_NET_FRAME_EXTENTS"), XA_CARDINAL, 32, PropModeReplace,
-                      reinterpret_cast<unsigned char*>(Extents), 4);
+                      reinterpret_cast<unsigned char*>(Options.Stated), 4);
     }
     long State[] = {NormalState, None};
     XChangeProperty(Dpy, W, A("WM_STATE"), A("WM_STATE"), 32, PropModeReplace, reinterpret_cast<unsigned char*>(State),
@@ -184,13 +186,22 @@ int main(int argc, char** argv) {
       Options.Claim = true;
     else if (std::strcmp(argv[I], "--extents") == 0)
       Options.Extents = true;
-    else if (std::strcmp(argv[I], "--size") == 0 && I + 1 < argc)
+    else if (std::strcmp(argv[I], "--state-extents") == 0 && I + 1 < argc) {
+      Options.Extents = true;
+      char* Next = argv[++I];
+      for (int E = 0; E < 4 && Known; ++E) {
+        char* End;
+        Options.Stated[E] = std::strtoul(Next, &End, 0) & 0xFFFFFFFFUL;
+        Known = End != Next && (*End == (E < 3 ? ',' : '\0'));
+        Next = End + 1;
+      }
+    } else if (std::strcmp(argv[I], "--size") == 0 && I + 1 < argc)
       Known = std::sscanf(argv[++I], "%dx%d", &Options.Width, &Options.Height) == 2 && Options.Width > 0 &&
               Options.Height > 0;
     else
       Known = false;
     if (!Known) {
-      std::fprintf(stderr, "usage: %s [--claim] [--extents] [--size WxH]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--claim] [--extents] [--state-extents L,R,T,B] [--size WxH]\n", argv[0]);
       return 2;
     }
   }

@@ -44,6 +44,15 @@ std::string Hex(std::uint32_t Rgb) {
   return Text;
 }
 
+// Whether Program is on the PATH.
+bool Installed(const std::string& Program) {
+  const char* Path = std::getenv("PATH");
+  std::istringstream Dirs(Path ? Path : "");
+  for (std::string Dir; std::getline(Dirs, Dir, ':');)
+    if (!Dir.empty() && access((Dir + "/" + Program).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
 }  // namespace
 
 bool WaitUntil(const std::function<bool()>& Condition, std::chrono::milliseconds Limit,
@@ -172,7 +181,15 @@ bool ProgramsWrapped() {
 
 // ---- pictures -------------------------------------------------------------------
 
-std::string ToString(TWindowManager Wm) { return Wm == TWindowManager::Bare ? "NoWindowManager" : "Openbox"; }
+std::string ToString(TWindowManager Wm) {
+  switch (Wm) {
+    case TWindowManager::Bare: return "NoWindowManager";
+    case TWindowManager::Openbox: return "Openbox";
+    case TWindowManager::Fluxbox: return "Fluxbox";
+    case TWindowManager::KWin: return "KWin";
+  }
+  return "?";
+}
 
 std::string ToString(const TRect& R) {
   return std::to_string(R.W) + "x" + std::to_string(R.H) + "+" + std::to_string(R.X) + "+" + std::to_string(R.Y);
@@ -248,12 +265,40 @@ TScreen::TScreen(TWindowManager AWm, const std::vector<std::string>& XvfbExtra) 
   int Event, Error, Major, Minor;
   if (!XTestQueryExtension(FDpy, &Event, &Error, &Major, &Minor))
     throw std::runtime_error("the X server has no XTest");
-  if (Wm == TWindowManager::Openbox) StartOpenbox();
+  // Each with its settings and caches in the test's own folder: the user's stay out of it.
+  const std::string Home = Temp.Path() + "/home";
+  std::filesystem::create_directories(Home);
+  std::filesystem::permissions(Home, std::filesystem::perms::owner_all);
+  const TEnvChanges Private{{"HOME", Home},
+                            {"XDG_CONFIG_HOME", Home},
+                            {"XDG_CACHE_HOME", Home},
+                            {"XDG_DATA_HOME", Home},
+                            {"XDG_RUNTIME_DIR", Home}};
+  switch (Wm) {
+    case TWindowManager::Bare: break;
+    case TWindowManager::Openbox: StartOpenbox(); break;
+    case TWindowManager::Fluxbox: {
+      // Its style would set a wallpaper through a helper that, failing here,
+      // puts up a message window of its own: the root stays as it is.
+      std::filesystem::create_directories(Home + "/.fluxbox");
+      std::ofstream(Home + "/.fluxbox/overlay") << "background: none\n";
+      StartWindowManager({"fluxbox"}, Private);
+      break;
+    }
+    case TWindowManager::KWin: {
+      // Headless: no compositing (Xvfb has no GL to give it), Qt on this X
+      // display, and a session bus of its own that goes with it.
+      TEnvChanges Env = Private;
+      Env.insert(Env.end(), {{"KWIN_COMPOSE", "N"}, {"QT_QPA_PLATFORM", "xcb"}});
+      StartWindowManager({"dbus-run-session", "--", "kwin_x11"}, Env);
+      break;
+    }
+  }
 }
 
 TScreen::~TScreen() {
   // The window manager first, while the server it talks to is still there.
-  Openbox.reset();
+  WindowManager.reset();
   if (FDpy) XCloseDisplay(FDpy);
   Xvfb.reset();
 }
@@ -265,11 +310,30 @@ void TScreen::KillServer(int Signal) {
   if (!Xvfb->WaitForExit(WaitLimit, 1ms)) throw std::runtime_error("the X server outlived its kill");
 }
 
+bool TScreen::Managed() {
+  XWindowAttributes Root;
+  if (!XGetWindowAttributes(FDpy, DefaultRootWindow(FDpy), &Root) || !(Root.all_event_masks & SubstructureRedirectMask))
+    return false;
+  std::vector<long> Check = CardinalProperty(DefaultRootWindow(FDpy), "_NET_SUPPORTING_WM_CHECK");
+  return Check.size() == 1 && CardinalProperty(static_cast<Window>(Check[0]), "_NET_SUPPORTING_WM_CHECK") == Check;
+}
+
+void TScreen::StartWindowManager(const std::vector<std::string>& Argv, const TEnvChanges& Env) {
+  TEnvChanges All{{"DISPLAY", FDisplayName}};
+  All.insert(All.end(), Env.begin(), Env.end());
+  for (const std::string& Program : Argv)
+    if (Program != "--" && !Installed(Program))
+      throw TWindowManagerMissing(Program + " is not installed (scripts/deps.sh test installs it)");
+  WindowManager = std::make_unique<TProcess>(Argv, All, Temp.Path() + "/wm");
+  if (!WaitUntil([&] { return Managed() || !WindowManager->Running(); }) || !Managed())
+    throw std::runtime_error(Argv.back() + " did not start: " + WindowManager->Stderr());
+}
+
 void TScreen::StartOpenbox() {
   // Its settings and caches in the test's own folder: the user's stay out of it.
   const std::string Home = Temp.Path() + "/openbox";
   std::filesystem::create_directories(Home);
-  Openbox = std::make_unique<TProcess>(
+  WindowManager = std::make_unique<TProcess>(
       std::vector<std::string>{"openbox", "--sm-disable"},
       std::vector<std::pair<std::string, std::optional<std::string>>>{
           {"DISPLAY", FDisplayName}, {"XDG_CONFIG_HOME", Home}, {"XDG_CACHE_HOME", Home}, {"XDG_DATA_HOME", Home}},
@@ -294,7 +358,7 @@ void TScreen::StartOpenbox() {
     }
     return Found;
   });
-  if (!Ready) throw std::runtime_error("openbox did not start: " + Openbox->Stderr());
+  if (!Ready) throw std::runtime_error("openbox did not start: " + WindowManager->Stderr());
 
   // It names itself before it takes requests: one sent too early is lost, and a
   // program that came then would wait in vain for its frame. So ask until it answers.
@@ -312,7 +376,7 @@ void TScreen::StartOpenbox() {
   });
   XDestroyWindow(FDpy, Probe);
   XSync(FDpy, False);
-  if (!Answered) throw std::runtime_error("openbox does not answer: " + Openbox->Stderr());
+  if (!Answered) throw std::runtime_error("openbox does not answer: " + WindowManager->Stderr());
 }
 
 int TScreen::Width() const { return DisplayWidth(FDpy, DefaultScreen(FDpy)); }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -85,7 +86,8 @@ bool ProgramsWrapped();
 std::unique_ptr<TProcess> StartXvfb(const std::vector<std::string>& Extra, const std::string& LogStem,
                                     std::string& DisplayName);
 
-enum class TWindowManager { Bare, Openbox };  // Bare: no window manager at all
+// Bare: no window manager at all. KWin runs with its Breeze decoration.
+enum class TWindowManager { Bare, Openbox, Fluxbox, KWin };
 std::string ToString(TWindowManager Wm);
 
 struct TRect {
@@ -111,11 +113,18 @@ struct TImage {
 // count and the first few places.
 std::string Differences(const TImage& Actual, const TImage& Expected, const TRect& Skip = {});
 
-// One Xvfb with its own display number, optionally openbox on it, and a test
-// connection to it.
+// A window manager that cannot start here, so that a test can skip with the
+// reason rather than fail.
+struct TWindowManagerMissing : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// One Xvfb with its own display number, optionally a window manager on it, and
+// a test connection to it.
 class TScreen {
 public:
   // XvfbExtra: more of Xvfb's arguments, such as another depth or visual class.
+  // Throws TWindowManagerMissing when the window manager's program is not installed.
   explicit TScreen(TWindowManager Wm, const std::vector<std::string>& XvfbExtra = {});
   ~TScreen();
   TScreen(const TScreen&) = delete;
@@ -184,10 +193,13 @@ public:
 
 private:
   void StartOpenbox();
+  void StartWindowManager(const std::vector<std::string>& Argv, const TEnvChanges& Env);
+  // Whether a window manager has taken the screen and named its check window.
+  bool Managed();
   Atom A(const char* Name);
 
   TTempDir Temp;
-  std::unique_ptr<TProcess> Xvfb, Openbox;
+  std::unique_ptr<TProcess> Xvfb, WindowManager;
   std::string FDisplayName;
   Display* FDpy = nullptr;
 };

@@ -24,8 +24,13 @@ struct TFormOnScreen {
 
 class TScreenFixture : public testing::Test {
 protected:
+  // Skips the test, with the reason, when the window manager cannot run here.
   void StartScreen(TWindowManager Wm, const std::vector<std::string>& XvfbExtra = {}) {
-    Screen = std::make_unique<TScreen>(Wm, XvfbExtra);
+    try {
+      Screen = std::make_unique<TScreen>(Wm, XvfbExtra);
+    } catch (const TWindowManagerMissing& Missing) {
+      GTEST_SKIP() << Missing.what();
+    }
   }
   // Closes what Open started, as a user would, and expects a clean exit: the
   // sanitizers and the memory checker report leaks only then.

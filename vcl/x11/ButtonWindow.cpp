@@ -78,6 +78,8 @@ void TXButtonWindow::HandleEvent(const XEvent& E) {
       break;
     case EnterNotify:
     case LeaveNotify:
+      // Another client took the pointer: the release will go there.
+      if (E.type == LeaveNotify && E.xcrossing.mode == NotifyGrab) LosePointer();
       Inside = E.type == EnterNotify;
       if (Held) SetDown(Inside);
       break;
@@ -96,6 +98,18 @@ void TXButtonWindow::SpaceUp() {
   KeyHeld = false;
   SetDown(false);
   Button.Click();
+}
+
+void TXButtonWindow::LosePointer() {
+  if (!Held) return;
+  Held = false;
+  SetDown(KeyHeld);
+}
+
+void TXButtonWindow::LoseKeyboard() {
+  if (!KeyHeld) return;
+  KeyHeld = false;
+  SetDown(Held && Inside);
 }
 
 void TXButtonWindow::SetDown(bool ADown) {

@@ -19,6 +19,10 @@ public:
   void SetFocused(bool AFocused);
   void SpaceDown();
   void SpaceUp();
+  // The rest of a press will not come here: the window went away under the
+  // pointer, or the keyboard went to another window. Pops up without a click.
+  void LosePointer();
+  void LoseKeyboard();
 
 private:
   void Paint();

@@ -1,13 +1,11 @@
 #include "FormWindow.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <cstring>
 
 #include "ButtonWindow.h"
@@ -19,7 +17,8 @@
 
 namespace {
 
-// The window manager's frame around a window, once it has said.
+// The window manager's frame around a window, once it has said; a frame no
+// screen could hold is no answer.
 bool ReadFrameExtents(Window W, long Extents[4]) {
   TXConnection& S = Server();
   Atom Type;
@@ -31,24 +30,18 @@ bool ReadFrameExtents(Window W, long Extents[4]) {
             Data && Format == 32 && Count == 4;
   if (Ok) std::memcpy(Extents, Data, 4 * sizeof(long));
   if (Data) XFree(Data);
-  return Ok;
+  if (!Ok) return false;
+  const long Width = DisplayWidth(S.Dpy, S.Screen), Height = DisplayHeight(S.Dpy, S.Screen);
+  auto Within = [](long A, long B, long Room) { return A >= 0 && B >= 0 && A < Room && B < Room && A + B < Room; };
+  return Within(Extents[0], Extents[1], Width) && Within(Extents[2], Extents[3], Height);
 }
 
-// Waits a little for the window manager's answer to a frame-extents request.
-bool WaitForFrameExtents(Window W, long Extents[4]) {
+// Another client manages the top-level windows: only a window manager takes
+// the root's redirect.
+bool WindowManagerRuns() {
   TXConnection& S = Server();
-  using Clock = std::chrono::steady_clock;
-  const auto Deadline = Clock::now() + std::chrono::milliseconds(500);
-  XEvent E;
-  for (;;) {
-    while (XCheckTypedWindowEvent(S.Dpy, W, PropertyNotify, &E))
-      if (E.xproperty.atom == S.A._NET_FRAME_EXTENTS) return ReadFrameExtents(W, Extents);
-    auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - Clock::now()).count();
-    if (Left <= 0) return ReadFrameExtents(W, Extents);
-    pollfd Fd{ConnectionNumber(S.Dpy), POLLIN, 0};
-    if (poll(&Fd, 1, static_cast<int>(Left)) < 0 && errno != EINTR) return false;
-    XEventsQueued(S.Dpy, QueuedAfterReading);
-  }
+  XWindowAttributes Root;
+  return XGetWindowAttributes(S.Dpy, S.Root, &Root) && (Root.all_event_masks & SubstructureRedirectMask);
 }
 
 // Where the window manager is to put the window: Left and Top place the
@@ -64,13 +57,13 @@ void SetPlacementHints(Window W, int Left, int Top, int ClientWidth, int ClientH
   XSetWMNormalHints(Server().Dpy, W, &Size);
 }
 
-// A held key repeats as a release and a press with the same time stamp.
-bool IsAutoRepeat(const XKeyEvent& Release) {
-  Display* Dpy = Release.display;
-  if (!XEventsQueued(Dpy, QueuedAfterReading)) return false;
-  XEvent Next;
-  XPeekEvent(Dpy, &Next);
-  return Next.type == KeyPress && Next.xkey.keycode == Release.keycode && Next.xkey.time == Release.time;
+// Where the server cannot report a held key's repeats as presses alone, it
+// sends a release and a press for each: the server's own key state tells
+// whether the key is still down when a release is read, however late.
+bool StillDown(const XKeyEvent& Release) {
+  char Keys[32];
+  XQueryKeymap(Release.display, Keys);
+  return (Keys[Release.keycode / 8] >> (Release.keycode % 8)) & 1;
 }
 
 TXButtonWindow* ButtonWindowOf(TButton* B) { return B ? static_cast<TXButtonWindow*>(B->Driver()) : nullptr; }
@@ -91,6 +84,10 @@ TXFormWindow::TXFormWindow(TForm& AForm) : Form(AForm) {
                     static_cast<unsigned>(std::max(Form.Height, 1)), 0, CopyFromParent, InputOutput, CopyFromParent,
                     CWBackPixel | CWBitGravity | CWBackingStore | CWEventMask, &A);
   S.Register(W, this);
+  // A held key then repeats as presses alone, with one release at the end.
+  Bool Detectable = False;
+  XkbSetDetectableAutoRepeat(S.Dpy, True, &Detectable);
+  DetectableAutoRepeat = Detectable;
   FClientWidth = Form.Width;
   FClientHeight = Form.Height;
 
@@ -115,16 +112,17 @@ TXFormWindow::TXFormWindow(TForm& AForm) : Form(AForm) {
                     reinterpret_cast<unsigned char*>(Data.data()), static_cast<int>(Data.size()));
   }
 
-  // Ask for the frame now; the answer is read when the window is shown, so the
-  // window manager works while we go on.
-  if (S.WindowManagerSupports(S.A._NET_REQUEST_FRAME_EXTENTS)) {
+  // Ask for the frame now, and fit to it whenever it comes: some window
+  // managers answer at once, some only once the window is mapped, some set it
+  // unasked, and some do not say that they take the request.
+  if (WindowManagerRuns()) {
     XEvent Request{};
     Request.xclient.type = ClientMessage;
     Request.xclient.window = W;
     Request.xclient.message_type = S.A._NET_REQUEST_FRAME_EXTENTS;
     Request.xclient.format = 32;
     XSendEvent(S.Dpy, S.Root, False, SubstructureRedirectMask | SubstructureNotifyMask, &Request);
-    FrameExtentsAsked = true;
+    FrameFitPending = true;
   }
 }
 
@@ -143,15 +141,6 @@ TControl& TXFormWindow::Control() const { return Form; }
 
 void TXFormWindow::Show(TShowCommand Command) {
   TXConnection& S = Server();
-  if (FrameExtentsAsked) {
-    FrameExtentsAsked = false;
-    long Extents[4];
-    // A window manager that has not answered yet will when it frames the window.
-    if (WaitForFrameExtents(W, Extents))
-      FitFrame(Extents);
-    else
-      FrameFitPending = true;
-  }
   XWMHints Hints{};
   Hints.flags = InputHint | StateHint;
   Hints.input = True;
@@ -218,12 +207,16 @@ void TXFormWindow::HandleEvent(const XEvent& E) {
       break;
     case PropertyNotify:
       if (FrameFitPending && E.xproperty.atom == S.A._NET_FRAME_EXTENTS) {
-        FrameFitPending = false;
         long Extents[4];
-        if (ReadFrameExtents(W, Extents)) FitFrame(Extents);
+        if (ReadFrameExtents(W, Extents)) {
+          FrameFitPending = false;
+          FitFrame(Extents);
+        }
       }
       break;
     case ConfigureNotify:
+      // Any client may send one; only the server's own tell the real size.
+      if (E.xconfigure.send_event) break;
       FClientWidth = E.xconfigure.width;
       FClientHeight = E.xconfigure.height;
       break;
@@ -240,7 +233,20 @@ void TXFormWindow::HandleEvent(const XEvent& E) {
     case FocusIn:
     case FocusOut:
       if (E.xfocus.detail != NotifyInferior)
-        if (TXButtonWindow* B = ButtonWindowOf(Form.FocusedButton())) B->SetFocused(E.type == FocusIn);
+        if (TXButtonWindow* B = ButtonWindowOf(Form.FocusedButton())) {
+          B->SetFocused(E.type == FocusIn);
+          // The key's release goes to the window that has the keyboard now.
+          if (E.type == FocusOut) B->LoseKeyboard();
+        }
+      break;
+    case UnmapNotify:
+      // Unmapped, the window loses the pointer too: a release comes elsewhere.
+      if (E.xunmap.window == W)
+        for (TControl* C : Form.Controls())
+          if (auto* B = dynamic_cast<TButton*>(C); B && B->Driver()) {
+            ButtonWindowOf(B)->LosePointer();
+            ButtonWindowOf(B)->LoseKeyboard();
+          }
       break;
     case KeyPress:
     case KeyRelease:
@@ -260,10 +266,10 @@ void TXFormWindow::Key(const XKeyEvent& E) {
   TButton* B = Form.FocusedButton();
   TXButtonWindow* BW = ButtonWindowOf(B);
   if (!BW) return;
-  if (E.type == KeyRelease && IsAutoRepeat(E)) return;  // the key is still held
+  // Space presses once, at its release; its repeats only keep the button down.
   if (Key == XK_space && E.type == KeyPress)
     BW->SpaceDown();
-  else if (Key == XK_space)
+  else if (Key == XK_space && (DetectableAutoRepeat || !StillDown(E)))
     BW->SpaceUp();
   else if ((Key == XK_Return || Key == XK_KP_Enter) && E.type == KeyPress)
     B->Click();

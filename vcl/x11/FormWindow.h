@@ -32,6 +32,9 @@ private:
   TForm& Form;
   Window W;
   int FClientWidth = 0, FClientHeight = 0;
-  bool FrameExtentsAsked = false;
+  // The window manager's frame has not been fitted to yet: only its first
+  // statement is, as later sizes are the user's.
   bool FrameFitPending = false;
+  // The server reports a held key's repeats as presses alone.
+  bool DetectableAutoRepeat = false;
 };
