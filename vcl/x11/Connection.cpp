@@ -323,24 +323,6 @@ std::vector<long> TXConnection::Property32(Window W, Atom Property, Atom Type, l
   return Items;
 }
 
-bool TXConnection::WindowManagerSupports(Atom Feature) {
-  auto Known = WmFeatures.find(Feature);
-  if (Known != WmFeatures.end()) return Known->second;
-  // A window manager names its check window on the root and on that window
-  // itself; a stale root property from one that has gone does not count.
-  bool Found = false;
-  std::vector<long> Check = Property32(Root, A._NET_SUPPORTING_WM_CHECK, XA_WINDOW, 1);
-  if (Check.size() == 1) {
-    const auto CheckWindow = static_cast<Window>(Check[0]);
-    std::vector<long> Self = Property32(CheckWindow, A._NET_SUPPORTING_WM_CHECK, XA_WINDOW, 1);
-    PendingError.clear();  // a vanished check window is not our fault
-    if (Self.size() == 1 && static_cast<Window>(Self[0]) == CheckWindow)
-      for (long Supported : Property32(Root, A._NET_SUPPORTED, XA_ATOM, 4096))
-        Found = Found || static_cast<Atom>(Supported) == Feature;
-  }
-  return WmFeatures[Feature] = Found;
-}
-
 TXWindow* TXConnection::Find(Window W) const {
   auto It = Windows.find(W);
   return It == Windows.end() ? nullptr : It->second;

@@ -58,8 +58,6 @@ public:
   // Property on W as 32-bit items of Type, at most MaxItems of them: empty
   // when it is missing or of another type or format.
   std::vector<long> Property32(Window W, Atom Property, Atom Type, long MaxItems);
-  // Whether a window manager that speaks the extended hints supports Feature.
-  bool WindowManagerSupports(Atom Feature);
 
   // Which of our windows an event is for.
   void Register(Window W, TXWindow* Target) { Windows[W] = Target; }
@@ -84,7 +82,6 @@ private:
   std::map<TColor, unsigned long> AllocatedPixels;  // for visuals without fixed masks
   std::vector<XColor> MapColors;                     // the colour map as read once it was full
   unsigned long NearestPixel(unsigned R, unsigned G, unsigned B);
-  std::map<Atom, bool> WmFeatures;
 };
 
 constexpr int ConnectDeadlineSeconds = 10;

@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
+#include <vector>
 
 #include "ButtonWindow.h"
 #include "Connection.h"
@@ -21,16 +21,9 @@ namespace {
 // screen could hold is no answer.
 bool ReadFrameExtents(Window W, long Extents[4]) {
   TXConnection& S = Server();
-  Atom Type;
-  int Format;
-  unsigned long Count, After;
-  unsigned char* Data = nullptr;
-  bool Ok = XGetWindowProperty(S.Dpy, W, S.A._NET_FRAME_EXTENTS, 0, 4, False, XA_CARDINAL, &Type, &Format, &Count,
-                               &After, &Data) == Success &&
-            Data && Format == 32 && Count == 4;
-  if (Ok) std::memcpy(Extents, Data, 4 * sizeof(long));
-  if (Data) XFree(Data);
-  if (!Ok) return false;
+  std::vector<long> Items = S.Property32(W, S.A._NET_FRAME_EXTENTS, XA_CARDINAL, 4);
+  if (Items.size() != 4) return false;
+  std::copy(Items.begin(), Items.end(), Extents);
   const long Width = DisplayWidth(S.Dpy, S.Screen), Height = DisplayHeight(S.Dpy, S.Screen);
   auto Within = [](long A, long B, long Room) { return A >= 0 && B >= 0 && A < Room && B < Room && A + B < Room; };
   return Within(Extents[0], Extents[1], Width) && Within(Extents[2], Extents[3], Height);
@@ -159,8 +152,6 @@ void TXFormWindow::Show(TShowCommand Command) {
   XMapWindow(S.Dpy, W);
   if (Application.MainForm() == &Form) CompleteStartupNotification(S.Dpy, S.Screen);
   XFlush(S.Dpy);
-  // Open the font while the server maps the window, not after it says so.
-  S.Font(Form.Font());
 }
 
 void TXFormWindow::Hide() { XUnmapWindow(Server().Dpy, W); }
@@ -207,7 +198,7 @@ void TXFormWindow::HandleEvent(const XEvent& E) {
       break;
     case PropertyNotify:
       if (FrameFitPending && E.xproperty.atom == S.A._NET_FRAME_EXTENTS) {
-        long Extents[4];
+        long Extents[4] = {};
         if (ReadFrameExtents(W, Extents)) {
           FrameFitPending = false;
           FitFrame(Extents);
