@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "PlotFigure.h"
+#include "Xvfb.h"
 
 namespace {
 
@@ -76,33 +77,10 @@ int OnXError(Display*, XErrorEvent*) { return 0; }  // windows vanish under us; 
 
 // Starts Xvfb on a display number it picks itself; returns ":N".
 std::string StartXvfb(const std::string& Dpi) {
-  int Pipe[2];
-  if (pipe(Pipe) != 0) Fail("pipe");
-  pid_t Pid = fork();
-  if (Pid == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    close(Pipe[0]);
-    std::freopen("/dev/null", "w", stderr);
-    std::string Fd = std::to_string(Pipe[1]);
-    std::vector<const char*> Args{"Xvfb", "-displayfd", Fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0",
-                                  "1280x1024x24"};
-    if (!Dpi.empty()) Args.insert(Args.end(), {"-dpi", Dpi.c_str()});
-    Args.push_back(nullptr);
-    execvp("Xvfb", const_cast<char* const*>(Args.data()));
-    _exit(127);
-  }
-  XvfbPid = Pid;
-  close(Pipe[1]);
-  std::string Number;
-  pollfd Fd{Pipe[0], POLLIN, 0};
-  while (poll(&Fd, 1, 10000) > 0) {
-    char C;
-    if (read(Pipe[0], &C, 1) != 1 || C == '\n') break;
-    Number += C;
-  }
-  close(Pipe[0]);
-  if (Number.empty()) Fail("Xvfb did not start");
-  return ":" + Number;
+  std::string DisplayName;
+  XvfbPid = ::StartXvfb(Dpi.empty() ? std::vector<std::string>{} : std::vector<std::string>{"-dpi", Dpi}, DisplayName);
+  if (XvfbPid < 0) Fail("Xvfb did not start");
+  return DisplayName;
 }
 
 // Starts a window manager with its settings in Home and returns once it has

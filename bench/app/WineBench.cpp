@@ -25,6 +25,8 @@
 #include <thread>
 #include <vector>
 
+#include "Xvfb.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -105,26 +107,10 @@ void RunWait(const std::vector<std::string>& Argv, bool WithDisplay, const std::
 }
 
 std::string StartXvfb() {
-  int Pipe[2];
-  if (pipe(Pipe) != 0) Fail("pipe");
-  pid_t Pid = fork();
-  if (Pid == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    close(Pipe[0]);
-    std::freopen("/dev/null", "w", stderr);
-    std::string Fd = std::to_string(Pipe[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", Fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0", "1280x1024x24",
-           "-dpi", "96", nullptr);
-    _exit(127);
-  }
-  XvfbPid = Pid;
-  close(Pipe[1]);
-  std::string Number;
-  char C;
-  while (read(Pipe[0], &C, 1) == 1 && C != '\n') Number += C;
-  close(Pipe[0]);
-  if (Number.empty()) Fail("Xvfb did not start");
-  return ":" + Number;
+  std::string DisplayName;
+  XvfbPid = ::StartXvfb({"-dpi", "96"}, DisplayName);
+  if (XvfbPid < 0) Fail("Xvfb did not start");
+  return DisplayName;
 }
 
 Window FindForm(Display* Dpy) {

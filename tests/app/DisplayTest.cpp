@@ -29,22 +29,6 @@ TImage ButtonInside(TScreen& Screen, const TRect& Client, const TRect& Button) {
   return Screen.Capture({Client.X + Button.X + 5, Client.Y + Button.Y + 5, Button.W - 10, Button.H - 10});
 }
 
-// The caption's ink (what is not the face), cut to its bounding box.
-TImage Ink(const TImage& Image, std::uint32_t Face = ScreenRgb(clBtnFace)) {
-  int Left = Image.W, Right = -1, Top = Image.H, Bottom = -1;
-  for (int Y = 0; Y < Image.H; ++Y)
-    for (int X = 0; X < Image.W; ++X)
-      if (Image.At(X, Y) != Face) {
-        Left = std::min(Left, X), Right = std::max(Right, X);
-        Top = std::min(Top, Y), Bottom = std::max(Bottom, Y);
-      }
-  if (Right < 0) return {};
-  TImage Cut{Right - Left + 1, Bottom - Top + 1, {}};
-  for (int Y = Top; Y <= Bottom; ++Y)
-    for (int X = Left; X <= Right; ++X) Cut.Rgb.push_back(Image.At(X, Y));
-  return Cut;
-}
-
 bool Dark(std::uint32_t Rgb) { return (Rgb >> 16) < 0x80 && ((Rgb >> 8) & 0xFF) < 0x80 && (Rgb & 0xFF) < 0x80; }
 
 enum class TEdges { Smooth, Sharp };  // Sharp: every pixel text or face, as core requests draw
@@ -199,12 +183,12 @@ TEST_F(Fonts, CaptionInCyrillicWhenThePreferredFontIsLatinOnly) {
 
   TFormOnScreen Plain = OpenParabola({{"LANG", "C.UTF-8"}});
   ASSERT_TRUE(CaptionLooksRight(Plain, TEdges::Smooth));
-  const TImage Expected = Ink(Caption(Plain));
+  const TImage Expected = Ink(Caption(Plain), ScreenRgb(clBtnFace));
   ASSERT_EQ(CloseAndWait(Plain), std::optional<int>(0));
 
   TFormOnScreen F = OpenParabola({{"LANG", "C.UTF-8"}, {"FONTCONFIG_FILE", CabinFirst}});
   TImage Drawn;
-  WaitUntil([&] { return (Drawn = Ink(Caption(F))).Rgb == Expected.Rgb; });
+  WaitUntil([&] { return (Drawn = Ink(Caption(F), ScreenRgb(clBtnFace))).Rgb == Expected.Rgb; });
   EXPECT_EQ(Drawn.W, Expected.W);
   EXPECT_EQ(Drawn.H, Expected.H);
   EXPECT_EQ(Differences(Drawn, Expected), "");

@@ -32,22 +32,6 @@ void PrintTo(TClose C, std::ostream* Out) { *Out << ToString(C); }
 bool Dark(std::uint32_t Rgb) { return (Rgb >> 16) < 0x60 && ((Rgb >> 8) & 0xFF) < 0x60 && (Rgb & 0xFF) < 0x60; }
 bool Red(std::uint32_t Rgb) { return (Rgb >> 16) > 0xA0 && ((Rgb >> 8) & 0xFF) < 0x40 && (Rgb & 0xFF) < 0x40; }
 
-// The part of Image that is not Background, cut to its bounding box.
-TImage Ink(const TImage& Image, std::uint32_t Background) {
-  int Left = Image.W, Right = -1, Top = Image.H, Bottom = -1;
-  for (int Y = 0; Y < Image.H; ++Y)
-    for (int X = 0; X < Image.W; ++X)
-      if (Image.At(X, Y) != Background) {
-        Left = std::min(Left, X), Right = std::max(Right, X);
-        Top = std::min(Top, Y), Bottom = std::max(Bottom, Y);
-      }
-  if (Right < 0) return {};
-  TImage Cut{Right - Left + 1, Bottom - Top + 1, {}};
-  for (int Y = Top; Y <= Bottom; ++Y)
-    for (int X = Left; X <= Right; ++X) Cut.Rgb.push_back(Image.At(X, Y));
-  return Cut;
-}
-
 // Text as a form's default font draws it (family "Sans", 11 pixels, black on
 // the button face), rendered through a connection of the test's own, which
 // takes the fonts with it when it closes.

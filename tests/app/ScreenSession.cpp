@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -193,6 +194,21 @@ std::string ToString(TWindowManager Wm) {
 
 std::string ToString(const TRect& R) {
   return std::to_string(R.W) + "x" + std::to_string(R.H) + "+" + std::to_string(R.X) + "+" + std::to_string(R.Y);
+}
+
+TImage Ink(const TImage& Image, std::uint32_t Background) {
+  int Left = Image.W, Right = -1, Top = Image.H, Bottom = -1;
+  for (int Y = 0; Y < Image.H; ++Y)
+    for (int X = 0; X < Image.W; ++X)
+      if (Image.At(X, Y) != Background) {
+        Left = std::min(Left, X), Right = std::max(Right, X);
+        Top = std::min(Top, Y), Bottom = std::max(Bottom, Y);
+      }
+  if (Right < 0) return {};
+  TImage Cut{Right - Left + 1, Bottom - Top + 1, {}};
+  for (int Y = Top; Y <= Bottom; ++Y)
+    for (int X = Left; X <= Right; ++X) Cut.Rgb.push_back(Image.At(X, Y));
+  return Cut;
 }
 
 std::string Differences(const TImage& Actual, const TImage& Expected, const TRect& Skip) {

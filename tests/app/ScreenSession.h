@@ -109,6 +109,10 @@ struct TImage {
   }
 };
 
+// The part of Image that is not Background, cut to its bounding box: text as
+// drawn, wherever it landed.
+TImage Ink(const TImage& Image, std::uint32_t Background);
+
 // Where Actual and Expected differ outside Skip: empty when nowhere, else the
 // count and the first few places.
 std::string Differences(const TImage& Actual, const TImage& Expected, const TRect& Skip = {});
