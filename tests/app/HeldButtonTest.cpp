@@ -52,6 +52,11 @@ TEST_P(HeldButton, SpaceHeldTwoSecondsWithAutoRepeatPlotsOnceAtTheRelease) {
   XkbSetAutoRepeatRate(Dpy, XkbUseCoreKbd, 150, 20);
   XSync(Dpy, False);
   TFormOnScreen F = Open({PARABOLA_PATH}, "Form1");
+  // A window manager's frame may come after the window shows, and the client
+  // shrinks to fit it then: start from the fitted client.
+  if (Screen->Wm != TWindowManager::Bare) {
+    ASSERT_TRUE(WaitUntil([&] { return Screen->OuterRect(F.Client) == TRect{219, 130, 456, 426}; }));
+  }
   ASSERT_TRUE(Focused(F.Client));
   const TRect Client = ClientArea(F);
   const TImage Blank = ExpectedClient(Client.W, Client.H, false);

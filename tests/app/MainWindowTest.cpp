@@ -38,8 +38,9 @@ TEST_P(MainWindow, OpensAtItsStoredPlaceWithItsButtonAndNothingElse) {
   EXPECT_EQ(Icon[1], 32);
 
   // The stored place and size are the outer ones: the frame, when there is
-  // one, lies inside them.
-  EXPECT_EQ(Screen->OuterRect(F.Client), StoredOuter);
+  // one, lies inside them, once the window manager has said how wide it is.
+  EXPECT_TRUE(WaitUntil([&] { return Screen->OuterRect(F.Client) == StoredOuter; }))
+      << ToString(Screen->OuterRect(F.Client));
   if (GetParam() == TWindowManager::Openbox) {
     std::vector<long> Frame = Screen->FrameExtents(F.Client);
     EXPECT_GT(Frame[2], Frame[3]) << "a caption bar above";
