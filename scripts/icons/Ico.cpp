@@ -69,7 +69,7 @@ std::string IcoFile(const TIcon& Icon) {
   for (unsigned Y = H; Y-- > 0;) {
     std::string Row(ColourRow, '\0');
     for (unsigned X = 0; X < W; ++X)
-      Row[X / 2] = static_cast<char>(Row[X / 2] | (Index[Y * W + X] << (X % 2 ? 0 : 4)));
+      Row[X / 2] = static_cast<char>(static_cast<unsigned char>(Row[X / 2]) | (Index[Y * W + X] << (X % 2 ? 0 : 4)));
     Out += Row;
   }
   for (unsigned Y = H; Y-- > 0;) {

@@ -142,7 +142,9 @@ TDescription NestedButtons(int Depth) {
   TDescription Root{"Probe", "TProbeForm", 1, {}, {}};
   TDescription* Level = &Root;
   for (int Line = 2; Line <= Depth; ++Line) {
-    Level->Children.push_back(TDescription{"B" + std::to_string(Line), "TButton", Line, {}, {}});
+    std::string Name = "B";  // appended, not "B" + ...: GCC 12 warns falsely of overlap there at -O3
+    Name += std::to_string(Line);
+    Level->Children.push_back(TDescription{Name, "TButton", Line, {}, {}});
     Level = &Level->Children.back();
   }
   return Root;

@@ -19,8 +19,6 @@
 
 namespace {
 
-inline void PrintTo(const TRect& R, std::ostream* Out) { *Out << ToString(R); }
-
 constexpr TRect ButtonPlace{8, 8, 75, 25};  // stored, in client coordinates; 96 dpi needs no scaling
 
 std::string PrefixPath() {
