@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows programs with MinGW-w64 into build-windows/:
 # parabola.exe, figure_writes.exe, and for the tests and the benchmark under
-# Wine FailOnce.test.exe and parabola_floor.exe.
+# Wine FailOnce.test.exe, launch.exe and parabola_floor.exe.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh windows

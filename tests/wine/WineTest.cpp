@@ -86,6 +86,18 @@ protected:
   }
 
   TRect ClientArea() const { return Screen->ClientRect(Form.Client); }
+  // Whether Windows, not only the X server, has the form's client at W x H:
+  // Wine takes a new size from the server in its own time, and a window
+  // enlarged again before it has looks to it as if it never changed.
+  bool WindowsClientIs(int W, int H) const {
+    TEnvChanges Env = WineEnv();
+    Env.emplace_back("DISPLAY", Screen->DisplayName());
+    TProcess Ask({"wine", CLIENT_SIZE_EXE, "Form1"}, Env, Log("client-size"));
+    const std::optional<int> Code = Ask.WaitForExit(std::chrono::seconds(30));
+    WindowsSaid = WithoutCarriageReturns(Ask.Stdout() + Ask.Stderr());
+    return Code == std::optional<int>(0) && WindowsSaid == std::to_string(W) + " " + std::to_string(H) + "\n";
+  }
+  mutable std::string WindowsSaid;
   void PressButton() {
     TRect R = ClientArea();
     Screen->Click(R.X + ButtonPlace.X + ButtonPlace.W / 2, R.Y + ButtonPlace.Y + ButtonPlace.H / 2);
@@ -159,6 +171,7 @@ TEST_F(Wine, ShrinkingAndEnlargingKeepsWhatStayedInView) {
   Screen->Resize(Form.Client, SmallW, SmallH);
   ASSERT_TRUE(WaitUntil([&] { return ClientArea().W == SmallW && ClientArea().H == SmallH; }))
       << ToString(ClientArea());
+  ASSERT_TRUE(WaitUntil([&] { return WindowsClientIs(SmallW, SmallH); })) << "Windows said: " << WindowsSaid;
   ASSERT_TRUE(ClientBecomes(Expected(SmallW, SmallH, true)));
 
   Screen->Resize(Form.Client, Old.W, Old.H);
@@ -209,8 +222,17 @@ TEST_F(WineManaged, StartMaximizedFillsTheScreen) {
   EXPECT_TRUE(ShowsFigure());
 }
 
-TEST_F(WineManaged, StartMinimizedShowsNoForm) {
-  std::vector<std::string> Command{"wine", "start", "/wait", "/min", "/unix", PARABOLA_EXE};
+constexpr int ShowMinNoActive = 7;  // Windows' SW_SHOWMINNOACTIVE
+
+// Wine's own path for a Unix one: its Z: drive is the root.
+std::string WindowsPath(std::string Path) {
+  std::replace(Path.begin(), Path.end(), '/', '\\');
+  return "Z:" + Path;
+}
+
+TEST_F(WineManaged, MinimizedWithoutActivationStartsTheApplicationMinimizedAndShowsNoForm) {
+  std::vector<std::string> Command{"wine", LAUNCH_EXE, std::to_string(ShowMinNoActive),
+                                   WindowsPath(PARABOLA_EXE)};
   Form.Process = Screen->Start(Command, WineEnv());
   // The application's window comes minimised; the form does not show.
   Window App = 0;
@@ -220,6 +242,16 @@ TEST_F(WineManaged, StartMinimizedShowsNoForm) {
   EXPECT_FALSE(WaitUntil([&] { return Screen->FindWindow("Form1") && Screen->Viewable(Screen->FindWindow("Form1")); },
                          std::chrono::seconds(2)));
   EXPECT_TRUE(Form.Process->Running());
+}
+
+// Wine's start /min asks for a plain minimised window, which is none of the
+// two requests that change the first appearance.
+TEST_F(WineManaged, StartMinimizedShowsTheFormNormally) {
+  Open({"start", "/wait", "/min", "/unix", PARABOLA_EXE});
+  EXPECT_TRUE(Screen->Viewable(Form.Client));
+  EXPECT_NE(Screen->WmState(Form.Client), IconicState);
+  PressButton();
+  EXPECT_TRUE(ShowsFigure());
 }
 
 TEST_F(Wine, AnExceptionInAHandlerReachesTheErrorBoxAndTheProgramGoesOn) {

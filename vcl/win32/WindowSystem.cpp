@@ -122,10 +122,8 @@ std::string WindowSystem::ExecutablePath() {
   }
 }
 
-// Only maximised and minimised change the first appearance; any other
-// request shows normally. A minimised start never activates: some launchers
-// (Wine's start /min) ask for SW_SHOWMINIMIZED where others ask for
-// SW_SHOWMINNOACTIVE, and both mean the program is to stay out of the way.
+// Only two requests change the first appearance: maximised, and minimised
+// without activation. Any other, a plain minimised one included, shows normally.
 TShowCommand WindowSystem::LauncherShowCommand() {
   STARTUPINFOW Startup{};
   Startup.cb = sizeof Startup;
@@ -134,8 +132,6 @@ TShowCommand WindowSystem::LauncherShowCommand() {
   switch (Startup.wShowWindow) {
     case SW_SHOWMAXIMIZED:
       return TShowCommand::Maximized;
-    case SW_SHOWMINIMIZED:
-    case SW_MINIMIZE:
     case SW_SHOWMINNOACTIVE:
       return TShowCommand::MinimizedNoActivate;
     default:
