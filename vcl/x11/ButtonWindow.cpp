@@ -38,22 +38,10 @@ TXButtonWindow::TXButtonWindow(TButton& AButton, Window Parent) : Button(AButton
   XSetWindowAttributes A{};
   A.background_pixel = S.Pixel(clBtnFace);
   A.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | EnterWindowMask | LeaveWindowMask;
-  W = XCreateWindow(S.Dpy, Parent, Button.Left, Button.Top, static_cast<unsigned>(std::max(Button.Width, 1)),
-                    static_cast<unsigned>(std::max(Button.Height, 1)), 0, CopyFromParent, InputOutput, CopyFromParent,
-                    CWBackPixel | CWEventMask, &A);
-  S.Register(W, this);
+  Adopt(XCreateWindow(S.Dpy, Parent, Button.Left, Button.Top, static_cast<unsigned>(std::max(Button.Width, 1)),
+                      static_cast<unsigned>(std::max(Button.Height, 1)), 0, CopyFromParent, InputOutput,
+                      CopyFromParent, CWBackPixel | CWEventMask, &A));
   XMapWindow(S.Dpy, W);
-}
-
-TXButtonWindow::~TXButtonWindow() {
-  if (!W || !ServerIsOpen()) return;
-  Server().Unregister(W);
-  XDestroyWindow(Server().Dpy, W);
-}
-
-void TXButtonWindow::WindowGone() {
-  if (ServerIsOpen()) Server().Unregister(W);
-  W = 0;
 }
 
 TControl& TXButtonWindow::Control() const { return Button; }

@@ -9,9 +9,8 @@ class TButton;
 class TXButtonWindow : public TWindowDriver, public TXWindow {
 public:
   TXButtonWindow(TButton& Button, Window Parent);
-  ~TXButtonWindow() override;
 
-  void WindowGone() override;
+  void WindowGone() override { Forget(); }
   void HandleEvent(const XEvent& Event) override;
   TControl& Control() const override;
 
@@ -28,7 +27,6 @@ private:
   void Paint();
   void SetDown(bool ADown);
   TButton& Button;
-  Window W;
   bool Down = false;     // drawn sunken
   bool Held = false;     // pointer button held since a press inside
   bool KeyHeld = false;  // Space held

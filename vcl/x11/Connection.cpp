@@ -1,5 +1,6 @@
 #include "Connection.h"
 
+#include <X11/XKBlib.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -184,11 +185,13 @@ TXConnection::TXConnection(const std::string& ATitle) : Title(ATitle) {
                    const_cast<char*>("_NET_WM_PID"), const_cast<char*>("_NET_WM_STATE"),
                    const_cast<char*>("_NET_WM_STATE_MAXIMIZED_VERT"), const_cast<char*>("_NET_WM_STATE_MAXIMIZED_HORZ"),
                    const_cast<char*>("_NET_FRAME_EXTENTS"), const_cast<char*>("_NET_REQUEST_FRAME_EXTENTS"),
-                   const_cast<char*>("_NET_SUPPORTED"), const_cast<char*>("_NET_SUPPORTING_WM_CHECK"),
                    const_cast<char*>("_NET_WM_WINDOW_TYPE"), const_cast<char*>("_NET_WM_WINDOW_TYPE_DIALOG"),
                    const_cast<char*>("_NET_WM_USER_TIME")};
   static_assert(sizeof Names / sizeof Names[0] == sizeof(TAtoms) / sizeof(Atom));
   XInternAtoms(Dpy, Names, sizeof Names / sizeof Names[0], False, reinterpret_cast<Atom*>(&A));
+  Bool Detectable = False;
+  XkbSetDetectableAutoRepeat(Dpy, True, &Detectable);
+  DetectableAutoRepeat = Detectable;
   Connection = this;
 }
 

@@ -40,8 +40,7 @@ public:
   struct TAtoms {
     Atom WM_PROTOCOLS, WM_DELETE_WINDOW, UTF8_STRING, _NET_WM_NAME, _NET_WM_ICON_NAME, _NET_WM_ICON, _NET_WM_PID,
         _NET_WM_STATE, _NET_WM_STATE_MAXIMIZED_VERT, _NET_WM_STATE_MAXIMIZED_HORZ, _NET_FRAME_EXTENTS,
-        _NET_REQUEST_FRAME_EXTENTS, _NET_SUPPORTED, _NET_SUPPORTING_WM_CHECK, _NET_WM_WINDOW_TYPE,
-        _NET_WM_WINDOW_TYPE_DIALOG, _NET_WM_USER_TIME;
+        _NET_REQUEST_FRAME_EXTENTS, _NET_WM_WINDOW_TYPE, _NET_WM_WINDOW_TYPE_DIALOG, _NET_WM_USER_TIME;
   } A;
 
   // The colour's pixel; where the colour map is full, its nearest colour's.
@@ -66,6 +65,9 @@ public:
 
   // The program's name, for the line said when the connection is lost.
   std::string Title;
+  // The server reports a held key's repeats as presses alone, with one
+  // release at the end (asked for once, for the whole connection).
+  bool DetectableAutoRepeat = false;
   // The first protocol error since the last check; errors are never fatal.
   std::string PendingError;
 

@@ -66,19 +66,19 @@ XftFont* OpenBest(Display* Dpy, FcPattern* Request) {
 }  // namespace
 
 TXFont::TXFont(Display* ADpy, int ScreenNumber, const TFont& F, bool Render) : Dpy(ADpy) {
-  double Size = std::abs(F.Height);
-  TPattern Asked = Ask(F, Size);
-  TPattern Completed = Complete(Dpy, ScreenNumber, Asked, Render);
-  Primary = OpenBest(Dpy, Completed.get());
-  if (!Primary) NoFont(Asked.get());
-  // A positive height is the cell height: shrink the font until its cell fits.
-  if (F.Height > 0 && Primary->ascent + Primary->descent > F.Height) {
-    Size = Size * F.Height / (Primary->ascent + Primary->descent);
-    XftFontClose(Dpy, Primary);
-    Asked = Ask(F, Size);
+  TPattern Completed;
+  auto OpenAt = [&](double Size) {
+    TPattern Asked = Ask(F, Size);
     Completed = Complete(Dpy, ScreenNumber, Asked, Render);
     Primary = OpenBest(Dpy, Completed.get());
     if (!Primary) NoFont(Asked.get());
+  };
+  const double Size = std::abs(F.Height);
+  OpenAt(Size);
+  // A positive height is the cell height: shrink the font until its cell fits.
+  if (const int Cell = Primary->ascent + Primary->descent; F.Height > 0 && Cell > F.Height) {
+    XftFontClose(Dpy, Primary);
+    OpenAt(Size * F.Height / Cell);
   }
   Request = Completed.release();
 }
@@ -144,16 +144,20 @@ std::vector<TXFont::TGlyph> TXFont::Glyphs(std::string_view Utf8) {
     Chars.push_back(C);
     Bytes += N, Left -= N;
   }
+  std::vector<bool> InPrimary;
   std::vector<FcChar32> Missing;
-  for (FcChar32 C : Chars)
-    if (!XftCharExists(Dpy, Primary, C) && !FallbackFor.count(C)) Missing.push_back(C);
+  for (FcChar32 C : Chars) {
+    InPrimary.push_back(XftCharExists(Dpy, Primary, C));
+    if (!InPrimary.back() && !FallbackFor.count(C)) Missing.push_back(C);
+  }
   if (!Missing.empty()) FindFallbacks(Missing);
 
   std::vector<TGlyph> Result;
   Result.reserve(Chars.size());
-  for (FcChar32 C : Chars) {
+  for (std::size_t I = 0; I < Chars.size(); ++I) {
+    const FcChar32 C = Chars[I];
     XftFont* By = Primary;
-    if (!XftCharExists(Dpy, Primary, C))
+    if (!InPrimary[I])
       if (XftFont* Fallback = FallbackFor[C]) By = Fallback;
     FT_UInt Index = XftCharIndex(Dpy, By, C);
     XGlyphInfo Extents;

@@ -1,6 +1,5 @@
 #include "FormWindow.h"
 
-#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
 #include <unistd.h>
@@ -73,14 +72,9 @@ TXFormWindow::TXFormWindow(TForm& AForm) : Form(AForm) {
   A.backing_store = NotUseful;
   A.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | FocusChangeMask |
                  PropertyChangeMask;
-  W = XCreateWindow(S.Dpy, S.Root, Form.Left, Form.Top, static_cast<unsigned>(std::max(Form.Width, 1)),
-                    static_cast<unsigned>(std::max(Form.Height, 1)), 0, CopyFromParent, InputOutput, CopyFromParent,
-                    CWBackPixel | CWBitGravity | CWBackingStore | CWEventMask, &A);
-  S.Register(W, this);
-  // A held key then repeats as presses alone, with one release at the end.
-  Bool Detectable = False;
-  XkbSetDetectableAutoRepeat(S.Dpy, True, &Detectable);
-  DetectableAutoRepeat = Detectable;
+  Adopt(XCreateWindow(S.Dpy, S.Root, Form.Left, Form.Top, static_cast<unsigned>(std::max(Form.Width, 1)),
+                      static_cast<unsigned>(std::max(Form.Height, 1)), 0, CopyFromParent, InputOutput,
+                      CopyFromParent, CWBackPixel | CWBitGravity | CWBackingStore | CWEventMask, &A));
   FClientWidth = Form.Width;
   FClientHeight = Form.Height;
 
@@ -117,17 +111,6 @@ TXFormWindow::TXFormWindow(TForm& AForm) : Form(AForm) {
     XSendEvent(S.Dpy, S.Root, False, SubstructureRedirectMask | SubstructureNotifyMask, &Request);
     FrameFitPending = true;
   }
-}
-
-TXFormWindow::~TXFormWindow() {
-  if (!W || !ServerIsOpen()) return;
-  Server().Unregister(W);
-  XDestroyWindow(Server().Dpy, W);
-}
-
-void TXFormWindow::WindowGone() {
-  if (ServerIsOpen()) Server().Unregister(W);
-  W = 0;
 }
 
 TControl& TXFormWindow::Control() const { return Form; }
@@ -260,7 +243,7 @@ void TXFormWindow::Key(const XKeyEvent& E) {
   // Space presses once, at its release; its repeats only keep the button down.
   if (Key == XK_space && E.type == KeyPress)
     BW->SpaceDown();
-  else if (Key == XK_space && (DetectableAutoRepeat || !StillDown(E)))
+  else if (Key == XK_space && (Server().DetectableAutoRepeat || !StillDown(E)))
     BW->SpaceUp();
   else if ((Key == XK_Return || Key == XK_KP_Enter) && E.type == KeyPress)
     B->Click();

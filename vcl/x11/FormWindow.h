@@ -8,9 +8,8 @@
 class TXFormWindow : public TFormDriver, public TXWindow {
 public:
   explicit TXFormWindow(TForm& Form);
-  ~TXFormWindow() override;
 
-  void WindowGone() override;
+  void WindowGone() override { Forget(); }
   void Show(TShowCommand Command) override;
   void Hide() override;
   int ClientWidth() const override { return FClientWidth; }
@@ -21,8 +20,6 @@ public:
   void HandleEvent(const XEvent& Event) override;
   TControl& Control() const override;
 
-  Window Handle() const { return W; }
-
 private:
   // The window manager's frame (left, right, top, bottom) is known: fit to it.
   void FitFrame(const long Extents[4]);
@@ -30,11 +27,8 @@ private:
   bool Contains(int X, int Y) const { return X >= 0 && Y >= 0 && X < FClientWidth && Y < FClientHeight; }
 
   TForm& Form;
-  Window W;
   int FClientWidth = 0, FClientHeight = 0;
   // The window manager's frame has not been fitted to yet: only its first
   // statement is, as later sizes are the user's.
   bool FrameFitPending = false;
-  // The server reports a held key's repeats as presses alone.
-  bool DetectableAutoRepeat = false;
 };
