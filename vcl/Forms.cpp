@@ -216,6 +216,16 @@ void TApplication::HandleException(TObject* Sender, const std::exception& E) {
     ShowException(E);
 }
 
+void TApplication::HandleCurrentException(TObject* Sender) {
+  try {
+    throw;
+  } catch (const std::exception& E) {
+    HandleException(Sender, E);
+  } catch (...) {
+    HandleException(Sender, Exception("an unknown error"));
+  }
+}
+
 void TApplication::ShowException(const std::exception& E) {
   if (!WindowSystem::IsOpen()) {
     std::fprintf(stderr, "%s: %s\n", Title.c_str(), E.what());

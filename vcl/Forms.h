@@ -118,6 +118,9 @@ public:
   // set, else to the error box. Either way the loop goes on.
   std::function<void(TObject* Sender, const std::exception& E)> OnException;
   void HandleException(TObject* Sender, const std::exception& E);
+  // The same for the exception being handled, whatever its type: for a
+  // window system's event dispatch to call from its catch (...).
+  void HandleCurrentException(TObject* Sender);
   void ShowException(const std::exception& E);
 
   // Runs one event from the queue, waiting for it.

@@ -38,10 +38,8 @@ void Guarded(TObject* Sender, F&& Body) noexcept {
   try {
     try {
       Body();
-    } catch (const std::exception& E) {
-      Application.HandleException(Sender, E);
     } catch (...) {
-      Application.HandleException(Sender, Exception("an unknown error"));
+      Application.HandleCurrentException(Sender);
     }
   } catch (...) {
     // The error box itself failed: nothing more can be said, and the loop goes on.

@@ -89,9 +89,7 @@ void WindowSystem::HandleMessage() {
   TControl& Sender = Target->Control();
   try {
     Target->HandleEvent(E);
-  } catch (const std::exception& Error) {
-    Application.HandleException(&Sender, Error);
   } catch (...) {
-    Application.HandleException(&Sender, Exception("an unknown error"));
+    Application.HandleCurrentException(&Sender);
   }
 }
