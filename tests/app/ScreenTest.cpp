@@ -62,14 +62,20 @@ testing::AssertionResult TScreenFixture::ClientBecomes(const TFormOnScreen& F, c
   return testing::AssertionFailure() << "client area " << ToString(ClientArea(F)) << ": " << Diff;
 }
 
-testing::AssertionResult TScreenFixture::ShowsFigure(const TFormOnScreen& F) const {
-  TRect R = ClientArea(F);
-  return ClientBecomes(F, ExpectedClient(R.W, R.H, true));
-}
+testing::AssertionResult TScreenFixture::ShowsFigure(const TFormOnScreen& F) const { return ClientShows(F, true); }
 
-testing::AssertionResult TScreenFixture::ShowsNoFigure(const TFormOnScreen& F) const {
-  TRect R = ClientArea(F);
-  return ClientBecomes(F, ExpectedClient(R.W, R.H, false));
+testing::AssertionResult TScreenFixture::ShowsNoFigure(const TFormOnScreen& F) const { return ClientShows(F, false); }
+
+testing::AssertionResult TScreenFixture::ClientShows(const TFormOnScreen& F, bool Plotted) const {
+  std::string Diff;
+  TRect R;
+  WaitUntil([&] {
+    R = ClientArea(F);
+    Diff = Differences(Screen->Capture(R), ExpectedClient(R.W, R.H, Plotted), F.Button);
+    return Diff.empty();
+  });
+  if (Diff.empty()) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "client area " << ToString(R) << ": " << Diff;
 }
 
 testing::AssertionResult TScreenFixture::Focused(Window W) const {

@@ -56,7 +56,10 @@ protected:
   // Waits until the client area outside the button is Expected, and says where
   // it differs when it never gets there.
   testing::AssertionResult ClientBecomes(const TFormOnScreen& F, const TImage& Expected) const;
-  // The figure plotted, or the background alone, on a client area of the form's size.
+  // The figure plotted, or the background alone, on a client area of the
+  // form's size, taken afresh at each look: a window manager's frame may
+  // still shrink the client after the window shows, and the figure is then
+  // cut to the new size.
   testing::AssertionResult ShowsFigure(const TFormOnScreen& F) const;
   testing::AssertionResult ShowsNoFigure(const TFormOnScreen& F) const;
 
@@ -67,5 +70,6 @@ protected:
   std::unique_ptr<TScreen> Screen;
 
 private:
+  testing::AssertionResult ClientShows(const TFormOnScreen& F, bool Plotted) const;
   std::vector<TFormOnScreen> Opened;
 };
