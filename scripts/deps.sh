@@ -1,22 +1,25 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs, only those still missing.
-# Usage: scripts/deps.sh run|test|bench|fuzz|windows|package
+# Usage: scripts/deps.sh run|test|bench|fuzz|windows|package|web
 set -euo pipefail
 
 build=(cmake ninja-build g++ pkg-config libx11-dev libxft-dev libfontconfig-dev fonts-dejavu-core)
 windows=(cmake ninja-build g++ g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
+# The page: the compiler to WebAssembly, node to run its output, a browser to test it in.
+web=(cmake ninja-build emscripten nodejs chromium fonts-dejavu-core)
 case "${1:-run}" in
   run) want=("${build[@]}") ;;
   test) want=("${build[@]}" libgtest-dev libxtst-dev xvfb openbox fluxbox kwin-x11 kwin-style-breeze dbus-daemon
               imagemagick fonts-cabin
               g++-i686-linux-gnu g++-arm-linux-gnueabihf g++-s390x-linux-gnu g++-aarch64-linux-gnu
               qemu-user clang valgrind "${windows[@]}" wine wine64
-              desktop-file-utils appstream man-db librsvg2-bin) ;;
-  bench) want=("${build[@]}" libbenchmark-dev libxtst-dev libxdamage-dev xvfb fluxbox openbox wine wine64) ;;
+              desktop-file-utils appstream man-db librsvg2-bin "${web[@]}") ;;
+  bench) want=("${build[@]}" libbenchmark-dev libxtst-dev libxdamage-dev xvfb fluxbox openbox wine wine64 "${web[@]}") ;;
   fuzz) want=("${build[@]}" clang libclang-rt-14-dev) ;;
   windows) want=("${windows[@]}") ;;
   package) want=("${build[@]}" dpkg-dev binutils lintian) ;;
-  *) echo "usage: $0 run|test|bench|fuzz|windows|package" >&2; exit 2 ;;
+  web) want=("${web[@]}") ;;
+  *) echo "usage: $0 run|test|bench|fuzz|windows|package|web" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -29,5 +32,5 @@ echo "Installing: ${missing[*]}"
 sudo=()
 [ "$(id -u)" -ne 0 ] && sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -q
-"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -q
+"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"

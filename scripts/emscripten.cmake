@@ -1,0 +1,13 @@
+# Builds with Debian's emscripten: cmake -DCMAKE_TOOLCHAIN_FILE=scripts/emscripten.cmake.
+# Debian's emcc runs node scripts that load Debian's node modules (acorn), which a
+# node other than Debian's own does not look for; NODE_PATH shows it where they
+# are, for the compiler checks here and for every compile and link of the build.
+set(EMSCRIPTEN_NODE_PATH /usr/share/nodejs)
+set(ENV{NODE_PATH} ${EMSCRIPTEN_NODE_PATH})
+include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
+set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${EMSCRIPTEN_NODE_PATH})
+set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${EMSCRIPTEN_NODE_PATH})
+# emscripten 3.1's output loads its .wasm through fetch when node has one, which
+# fails for a file; node 18 and 20 have it unless told otherwise.
+find_program(NODE_JS_EXECUTABLE NAMES node nodejs REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${NODE_JS_EXECUTABLE} --no-experimental-fetch)
