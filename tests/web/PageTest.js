@@ -1,0 +1,298 @@
+'use strict';
+// The page in Debian's chromium, headless: what a person sees and does, found
+// the way assistive technology finds it (the accessibility tree), pressed with
+// real input events, and checked on the screenshot's device pixels.
+//
+// Usage: node PageTest.js --writes NATIVE_FIGURE_WRITES --page DIR --failonce DIR CASE [RATIO]
+// CASE: start | click | space | enter | resize | error_box
+
+const { execFileSync } = require('child_process');
+const { Chromium } = require('./Chromium');
+const { decodePng } = require('./Png');
+const { serve } = require('./StaticServer');
+
+const Background = 0xf0f0f0;  // clBtnFace, 0xRRGGBB
+const Caption = 'Form1';
+const ButtonName = 'рисовать';
+
+function parseArguments(argv) {
+  const options = { ratio: 1 };
+  const rest = [];
+  for (let i = 0; i < argv.length; ++i) {
+    if (argv[i].startsWith('--')) options[argv[i].slice(2)] = argv[++i];
+    else rest.push(argv[i]);
+  }
+  [options.case, options.ratio = 1] = rest;
+  options.ratio = Number(options.ratio);
+  return options;
+}
+
+function check(condition, message) {
+  if (!condition) throw new Error(message);
+}
+
+// The figure's writes as the native build makes them: [x, y, 0xRRGGBB].
+function figureWrites(executable) {
+  return execFileSync(executable, { encoding: 'utf8' }).trim().split('\n').map(line => {
+    const [x, y, bgr] = line.split(' ');
+    const c = parseInt(bgr, 16);
+    return [Number(x), Number(y), ((c & 0xff) << 16) | (c & 0xff00) | (c >> 16)];
+  });
+}
+
+// What the client area must show: the background, with the writes that fall
+// inside Visible (the part of the client that kept its pixels) over it.
+function expectedClient(writes, width, height, visible = { width, height }) {
+  const pixels = new Uint32Array(width * height).fill(Background);
+  for (const [x, y, rgb] of writes)
+    if (x >= 0 && y >= 0 && x < Math.min(width, visible.width) && y < Math.min(height, visible.height))
+      pixels[y * width + x] = rgb;
+  return { width, height, pixels };
+}
+
+class PageSession {
+  static async open(browser, url, ratio) {
+    const page = await browser.newPage();
+    await page.send('Emulation.setDeviceMetricsOverride',
+      { width: 900, height: 700, deviceScaleFactor: ratio, mobile: false });
+    await Promise.all(['Accessibility.enable', 'DOM.enable'].map(m => page.send(m)));
+    const errors = [];
+    page.browser.listeners.add(message => {
+      if (message.sessionId !== page.sessionId) return;
+      if (message.method === 'Runtime.exceptionThrown') errors.push(message.params.exceptionDetails.exception?.description);
+    });
+    await page.navigate(url);
+    const session = new PageSession(page, ratio, errors);
+    session.button = await session.findButton(ButtonName);
+    return session;
+  }
+
+  constructor(page, ratio, errors) {
+    Object.assign(this, { page, ratio, errors });
+  }
+
+  // The one button of that accessible name, waited for.
+  async findButton(name) {
+    return this.page.poll(async () => {
+      const { nodes } = await this.queryAXTree({ accessibleName: name, role: 'button' });
+      const shown = nodes.filter(n => !n.ignored);
+      if (shown.length > 1) throw new Error(`${shown.length} buttons named ${name}`);
+      return shown[0];
+    }, `a button named "${name}"`);
+  }
+
+  async queryAXTree(query) {
+    const { root } = await this.page.send('DOM.getDocument');
+    return this.page.send('Accessibility.queryAXTree', { backendNodeId: root.backendNodeId, ...query });
+  }
+
+  async isFocused(axNode) {
+    const { nodes } = await this.page.send('Accessibility.getPartialAXTree',
+      { backendNodeId: axNode.backendDOMNodeId, fetchRelatives: false });
+    return nodes[0].properties?.some(p => p.name === 'focused' && p.value.value) ?? false;
+  }
+
+  // The middle of an element, in CSS pixels of the viewport.
+  async centre(backendNodeId) {
+    const { model } = await this.page.send('DOM.getBoxModel', { backendNodeId });
+    const q = model.border;
+    return { x: (q[0] + q[4]) / 2, y: (q[1] + q[5]) / 2 };
+  }
+
+  async click(backendNodeId) {
+    const { x, y } = await this.centre(backendNodeId);
+    await this.drag({ x, y }, { x, y });
+  }
+
+  // A real pointer: moved to From, pressed, moved to To in steps, released.
+  async drag(from, to) {
+    const mouse = (type, { x, y }, extra = {}) => this.page.send('Input.dispatchMouseEvent',
+      { type, x, y, button: 'left', buttons: type === 'mouseReleased' ? 0 : 1, clickCount: 1, ...extra });
+    await mouse('mouseMoved', from, { button: 'none', buttons: 0 });
+    await mouse('mousePressed', from);
+    for (let step = 1; step <= 4; ++step)
+      await mouse('mouseMoved', { x: from.x + (to.x - from.x) * step / 4, y: from.y + (to.y - from.y) * step / 4 });
+    await mouse('mouseReleased', to);
+  }
+
+  async key(name) {
+    const keys = {
+      Space: { key: ' ', code: 'Space', windowsVirtualKeyCode: 32, text: ' ' },
+      Enter: { key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13, text: '\r' },
+    };
+    await this.page.send('Input.dispatchKeyEvent', { type: 'keyDown', ...keys[name] });
+    await this.page.send('Input.dispatchKeyEvent', { type: 'keyUp', ...keys[name], text: undefined });
+  }
+
+  // Where the client area's canvas and the button are, in CSS pixels.
+  layout() {
+    return this.page.evaluate(`(() => {
+      const box = e => { const r = e.getBoundingClientRect(); return { x: r.x, y: r.y, width: r.width, height: r.height }; };
+      const canvas = document.querySelector('.form canvas');
+      return { canvas: box(canvas), backing: { width: canvas.width, height: canvas.height },
+               button: box(document.querySelector('.form button')), grip: document.querySelector('.form .grip') && box(document.querySelector('.form .grip')) };
+    })()`);
+  }
+
+  // The canvas as it shows on the screen, on device pixels: 0xRRGGBB each.
+  async shownClient() {
+    const { canvas } = await this.layout();
+    const { data } = await this.page.send('Page.captureScreenshot',
+      { format: 'png', clip: { ...canvas, scale: 1 }, captureBeyondViewport: false });
+    const png = decodePng(Buffer.from(data, 'base64'));
+    const pixels = new Uint32Array(png.width * png.height);
+    for (let i = 0; i < pixels.length; ++i)
+      pixels[i] = (png.rgba[i * 4] << 16) | (png.rgba[i * 4 + 1] << 8) | png.rgba[i * 4 + 2];
+    return { width: png.width, height: png.height, pixels };
+  }
+
+  // Compares the shown client with the expected one outside the button;
+  // gives the first few differences, empty when none.
+  async differences(expected) {
+    const shown = await this.shownClient();
+    if (shown.width !== expected.width || shown.height !== expected.height)
+      return [`the client shows ${shown.width}x${shown.height} device pixels, not ${expected.width}x${expected.height}`];
+    const { canvas, button } = await this.layout();
+    const r = this.ratio;
+    const bx0 = Math.floor((button.x - canvas.x) * r), by0 = Math.floor((button.y - canvas.y) * r);
+    const bx1 = Math.ceil((button.x + button.width - canvas.x) * r), by1 = Math.ceil((button.y + button.height - canvas.y) * r);
+    const found = [];
+    for (let y = 0; y < shown.height && found.length < 5; ++y)
+      for (let x = 0; x < shown.width && found.length < 5; ++x) {
+        if (x >= bx0 && x < bx1 && y >= by0 && y < by1) continue;
+        const want = expected.pixels[y * shown.width + x], got = shown.pixels[y * shown.width + x];
+        if (want !== got) found.push(`(${x}, ${y}) is ${got.toString(16).padStart(6, '0')}, not ${want.toString(16).padStart(6, '0')}`);
+      }
+    return found;
+  }
+
+  async expectClient(expected, what) {
+    // A screenshot waits for a frame; the press may land in the frame after.
+    let found;
+    await this.page.poll(async () => (found = await this.differences(expected)).length === 0, what, 3000)
+      .catch(() => { throw new Error(`${what}:\n  ${found.join('\n  ')}`); });
+  }
+
+  async clientSize() {
+    const { backing } = await this.layout();
+    return backing;
+  }
+
+  checkNoErrors() {
+    check(this.errors.length === 0, `the page threw: ${this.errors.join('\n')}`);
+  }
+}
+
+const Cases = {
+  // The form's caption, the page's title, and the button focused and named.
+  async start(browser, options) {
+    const session = await PageSession.open(browser, options.url, options.ratio);
+    check(await session.page.evaluate('document.title') === Caption, 'the page is not titled Form1');
+    const { nodes } = await session.queryAXTree({ accessibleName: Caption });
+    check(nodes.some(n => !n.ignored && n.role.value !== 'RootWebArea'), 'nothing on the page is named Form1');
+    check(await session.isFocused(session.button), 'the button is not focused');
+    const { width, height } = await session.clientSize();
+    await session.expectClient(expectedClient([], width, height), 'before a press the client is background only');
+    session.checkNoErrors();
+  },
+
+  // Each way of pressing leaves exactly the figure.
+  async press(browser, options, way) {
+    const session = await PageSession.open(browser, options.url, options.ratio);
+    const { width, height } = await session.clientSize();
+    if (way === 'click') await session.click(session.button.backendDOMNodeId);
+    else await session.key(way === 'space' ? 'Space' : 'Enter');
+    await session.expectClient(expectedClient(options.writes, width, height), `after ${way} the client shows the figure`);
+    session.checkNoErrors();
+  },
+
+  // Shrinking keeps what stays visible; enlarging again shows the background
+  // where the client came back, and more of the figure on the next press.
+  async resize(browser, options) {
+    const session = await PageSession.open(browser, options.url, options.ratio);
+    const full = await session.clientSize();
+    await session.click(session.button.backendDOMNodeId);
+    await session.expectClient(expectedClient(options.writes, full.width, full.height), 'the figure before resizing');
+
+    const { grip } = await session.layout();
+    const corner = { x: grip.x + grip.width / 2, y: grip.y + grip.height / 2 };
+    const shrunkCorner = { x: corner.x - 150, y: corner.y - 120 };
+    await session.drag(corner, shrunkCorner);
+    const shrunk = await session.clientSize();
+    const r = options.ratio;
+    check(shrunk.width === full.width - 150 * r && shrunk.height === full.height - 120 * r,
+      `shrunk by 150x120 CSS pixels the client is ${shrunk.width}x${shrunk.height}, not ${full.width - 150 * r}x${full.height - 120 * r}`);
+    await session.expectClient(expectedClient(options.writes, shrunk.width, shrunk.height), 'the figure cut by shrinking');
+
+    const enlargedCorner = { x: corner.x + 60, y: corner.y + 40 };
+    await session.drag(shrunkCorner, enlargedCorner);
+    const enlarged = await session.clientSize();
+    check(enlarged.width === full.width + 60 * r && enlarged.height === full.height + 40 * r,
+      `enlarged the client is ${enlarged.width}x${enlarged.height}`);
+    await session.expectClient(expectedClient(options.writes, enlarged.width, enlarged.height, shrunk),
+      'after enlarging the figure only where it stayed visible');
+
+    await session.click(session.button.backendDOMNodeId);
+    await session.expectClient(expectedClient(options.writes, enlarged.width, enlarged.height),
+      'the next press draws the whole figure again');
+    session.checkNoErrors();
+  },
+
+  // A handler's exception reaches a modal box of the page; the program goes on.
+  async error_box(browser, options) {
+    const session = await PageSession.open(browser, options.failonce, options.ratio);
+    const { width, height } = await session.clientSize();
+    await session.click(session.button.backendDOMNodeId);
+    const ok = await session.findButton('OK');
+    check(await session.isFocused(ok), 'the box\'s OK button is not focused');
+    const box = await session.page.evaluate(`(() => {
+      const box = document.querySelector('dialog[open]');
+      if (!box) return null;
+      const name = document.getElementById(box.getAttribute('aria-labelledby'))?.textContent;
+      const icon = box.querySelector('.stop');
+      return { name, text: box.textContent, modal: box.matches(':modal'), icon: !!icon && icon.getBoundingClientRect().width > 0 };
+    })()`);
+    check(box, 'no box is open');
+    check(box.modal, 'the box is not modal');
+    check(box.name === 'Failonce', `the box is titled "${box.name}", not the application's title "Failonce"`);
+    check(box.text.includes('Error creating window device context'), `the box says "${box.text}"`);
+    check(box.icon, 'the box shows no stop icon');
+
+    // While the box is open the form takes no input.
+    await session.click(session.button.backendDOMNodeId);
+    await session.expectClient(expectedClient([], width, height), 'the form takes no press while the box is open');
+
+    await session.click(ok.backendDOMNodeId);
+    await session.page.poll(() => session.page.evaluate('!document.querySelector("dialog[open]")'), 'the box to close');
+    check(await session.isFocused(session.button), 'the form\'s button does not get the keyboard back');
+    await session.key('Space');
+    await session.expectClient(expectedClient(options.writes, width, height), 'the program goes on and draws the figure');
+    session.checkNoErrors();
+  },
+};
+Cases.click = (b, o) => Cases.press(b, o, 'click');
+Cases.space = (b, o) => Cases.press(b, o, 'space');
+Cases.enter = (b, o) => Cases.press(b, o, 'enter');
+
+async function main() {
+  const options = parseArguments(process.argv.slice(2));
+  const run = Cases[options.case];
+  if (!run) throw new Error(`unknown case ${options.case}; one of ${Object.keys(Cases).join(', ')}`);
+  options.writes = figureWrites(options.writes);
+  const server = await serve({ '/page/': options.page, '/failonce/': options.failonce || options.page });
+  options.url = server.url('/page/');
+  options.failonce = server.url('/failonce/');
+  const browser = await Chromium.launch();
+  try {
+    await run(browser, options);
+    console.log(`${options.case} at ratio ${options.ratio}: passed`);
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+}
+
+main().catch(error => {
+  console.error(error.stack || String(error));
+  process.exitCode = 1;
+});
