@@ -7,6 +7,9 @@ set(ENV{NODE_PATH} ${EMSCRIPTEN_NODE_PATH})
 include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${EMSCRIPTEN_NODE_PATH})
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${EMSCRIPTEN_NODE_PATH})
+# C++ exceptions on: emscripten's default build aborts at a throw.
+set(CMAKE_CXX_FLAGS_INIT -fexceptions)
+set(CMAKE_EXE_LINKER_FLAGS_INIT -fexceptions)
 # emscripten 3.1's output loads its .wasm through fetch when node has one, which
 # fails for a file; node 18 and 20 have it unless told otherwise.
 find_program(NODE_JS_EXECUTABLE NAMES node nodejs REQUIRED)

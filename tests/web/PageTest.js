@@ -258,12 +258,11 @@ const Cases = {
     check(box.text.includes('Error creating window device context'), `the box says "${box.text}"`);
     check(box.icon, 'the box shows no stop icon');
 
-    // While the box is open the form takes no input.
+    // While the box is open the form takes no input: this press is lost.
     await session.click(session.button.backendDOMNodeId);
-    await session.expectClient(expectedClient([], width, height), 'the form takes no press while the box is open');
-
     await session.click(ok.backendDOMNodeId);
     await session.page.poll(() => session.page.evaluate('!document.querySelector("dialog[open]")'), 'the box to close');
+    await session.expectClient(expectedClient([], width, height), 'the form took no press while the box was open');
     check(await session.isFocused(session.button), 'the form\'s button does not get the keyboard back');
     await session.key('Space');
     await session.expectClient(expectedClient(options.writes, width, height), 'the program goes on and draws the figure');

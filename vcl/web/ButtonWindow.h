@@ -1,0 +1,19 @@
+#pragma once
+// A button as a real <button> of the page: the browser gives it focus, Space
+// and Enter, and its name for assistive technology.
+
+#include "WindowSystem.h"
+
+class TWebButtonWindow : public TWindowDriver {
+public:
+  TWebButtonWindow(TButton& AButton, std::intptr_t FormId);
+  ~TWebButtonWindow() override;
+
+  void WindowDestroyed() override { Destroyed = true; }
+  void Focus();
+
+  TButton& Button;
+
+private:
+  bool Destroyed = false;
+};

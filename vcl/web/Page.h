@@ -1,0 +1,33 @@
+#pragma once
+// The page's half of the window system (Page.js), as C++ calls it. Ids are
+// the drivers' addresses; places and sizes are device pixels unless named CSS.
+
+#include <cstdint>
+
+extern "C" {
+void web_program_path(char* Buffer, int Size);
+double web_pixel_ratio();
+void web_measure_text(int FontPixels, const char* Family, const char* Utf8, int Out[3]);
+
+void web_create_form(std::intptr_t Id, const char* Caption, int CssLeft, int CssTop, int CssWidth, int CssHeight,
+                     int SizeIsClientSize, std::uint32_t Background, int FontPixels, const char* Family);
+void web_show_form(std::intptr_t Id);
+void web_hide_form(std::intptr_t Id);
+void web_destroy_form(std::intptr_t Id);
+int web_client_width(std::intptr_t Id);
+int web_client_height(std::intptr_t Id);
+void web_set_pixel(std::intptr_t Id, int X, int Y, std::uint32_t Color);
+std::uint32_t web_get_pixel(std::intptr_t Id, int X, int Y);
+void web_present();
+
+void web_create_button(std::intptr_t FormId, std::intptr_t Id, const char* Caption, int Left, int Top, int Width,
+                       int Height, int TabOrder);
+void web_destroy_button(std::intptr_t Id);
+void web_focus_button(std::intptr_t Id);
+
+void web_show_error_box(const char* Title, const char* Message);
+}
+
+// The pixel height of a font as the page sets it.
+struct TFont;
+int FontPixels(const TFont& Font);

@@ -1,0 +1,260 @@
+// The page's half of the web window system, linked in with --js-library: a form
+// is a region of the page (caption, canvas, resize grip), a button a real
+// <button>, the error box a modal <dialog>. The C++ half calls the web_*
+// functions; the page calls back the exported web_* functions of WebEvents.cpp.
+//
+// Sizes and places from C++ are device pixels: at devicePixelRatio N the
+// program sees a screen of N x 96 dpi, and the canvas's backing store has one
+// pixel per device pixel, so each write lands on exactly one of them.
+
+mergeInto(LibraryManager.library, {
+  $WebPage__postset: 'WebPage.program = typeof document != "undefined" && document.currentScript ? ' +
+                     'document.currentScript.src : "parabola.js";',
+  $WebPage: {
+    // Only plain data and function expressions here: the library is written
+    // out as source text.
+    forms: {},    // id -> form
+    buttons: {},  // id -> <button>
+    program: '',
+    ratio: () => window.devicePixelRatio || 1,
+    // The frame around the client area, in CSS pixels.
+    frame: { border: 4, caption: 22 },
+    css: px => `${px / (window.devicePixelRatio || 1)}px`,
+    rgb: colour => [colour & 0xff, (colour >> 8) & 0xff, (colour >> 16) & 0xff],
+    fontOf: (px, family) => `${px / (window.devicePixelRatio || 1)}px "${family}", sans-serif`,
+    element: function (tag, className, parent) {
+      const e = document.createElement(tag);
+      if (className) e.className = className;
+      if (parent) parent.appendChild(e);
+      return e;
+    },
+
+    // A new backing store for the client area as it is now, keeping what the
+    // old one had where the two overlap; the rest is the background.
+    fit: function (form) {
+      const ratio = WebPage.ratio();
+      const width = Math.max(1, Math.round(form.client.clientWidth * ratio));
+      const height = Math.max(1, Math.round(form.client.clientHeight * ratio));
+      if (form.image && form.image.width === width && form.image.height === height) return;
+      const image = new ImageData(width, height);
+      new Uint32Array(image.data.buffer).fill(form.background);
+      if (form.image) {
+        const old = new Uint32Array(form.image.data.buffer), now = new Uint32Array(image.data.buffer);
+        const w = Math.min(width, form.image.width), h = Math.min(height, form.image.height);
+        for (let y = 0; y < h; ++y) now.set(old.subarray(y * form.image.width, y * form.image.width + w), y * width);
+      }
+      form.image = image;
+      form.canvas.width = width;
+      form.canvas.height = height;
+      form.canvas.style.width = `${width / ratio}px`;
+      form.canvas.style.height = `${height / ratio}px`;
+      form.dirty = { x0: 0, y0: 0, x1: width, y1: height };
+    },
+
+    present: function (form) {
+      const d = form.dirty;
+      if (!d) return;
+      form.dirty = null;
+      form.context.putImageData(form.image, 0, 0, d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0);
+    },
+
+    // The user drags the grip: the outer size follows, the client with it.
+    grip: function (form, grip) {
+      grip.addEventListener('pointerdown', down => {
+        if (down.button !== 0) return;
+        down.preventDefault();
+        grip.setPointerCapture(down.pointerId);
+        const start = { x: down.clientX, y: down.clientY, width: form.element.offsetWidth, height: form.element.offsetHeight };
+        const frame = WebPage.frame;
+        const move = e => {
+          form.element.style.width = `${Math.max(2 * frame.border + 16, Math.round(start.width + e.clientX - start.x))}px`;
+          form.element.style.height = `${Math.max(2 * frame.border + frame.caption + 16, Math.round(start.height + e.clientY - start.y))}px`;
+          WebPage.fit(form);
+          WebPage.present(form);
+        };
+        const up = () => {
+          grip.removeEventListener('pointermove', move);
+          grip.removeEventListener('pointerup', up);
+          grip.removeEventListener('pointercancel', up);
+        };
+        grip.addEventListener('pointermove', move);
+        grip.addEventListener('pointerup', up);
+        grip.addEventListener('pointercancel', up);
+      });
+    },
+  },
+
+  web_program_path__deps: ['$WebPage'],
+  web_program_path: function (buffer, size) {
+    stringToUTF8(WebPage.program, buffer, size);
+  },
+
+  web_pixel_ratio__deps: ['$WebPage'],
+  web_pixel_ratio: function () {
+    return WebPage.ratio();
+  },
+
+  // Width, ascent and descent of a line, in device pixels, into Out[0..2].
+  web_measure_text__deps: ['$WebPage'],
+  web_measure_text: function (fontPx, family, text, out) {
+    if (!WebPage.measure) WebPage.measure = document.createElement('canvas').getContext('2d');
+    const context = WebPage.measure;
+    context.font = WebPage.fontOf(fontPx, UTF8ToString(family));
+    const m = context.measureText(UTF8ToString(text));
+    const ratio = WebPage.ratio();
+    HEAP32[out >> 2] = Math.round(m.width * ratio);
+    HEAP32[(out >> 2) + 1] = Math.ceil(m.fontBoundingBoxAscent * ratio);
+    HEAP32[(out >> 2) + 2] = Math.ceil(m.fontBoundingBoxDescent * ratio);
+  },
+
+  // A hidden form of the outer size given in CSS pixels (the stored size, which
+  // a page keeps at every pixel ratio), placed where the stored place allows.
+  web_create_form__deps: ['$WebPage'],
+  web_create_form: function (id, caption, left, top, width, height, sizeIsClientSize, background, fontPx, family) {
+    const form = { id, background: 0xff000000 | background };
+    if (sizeIsClientSize) {
+      width += 2 * WebPage.frame.border;
+      height += 2 * WebPage.frame.border + WebPage.frame.caption;
+    }
+    const e = form.element = WebPage.element('section', 'form', document.body);
+    e.hidden = true;
+    e.style.left = `${Math.max(0, Math.min(left, window.innerWidth - width))}px`;
+    e.style.top = `${Math.max(0, Math.min(top, window.innerHeight - height))}px`;
+    e.style.width = `${width}px`;
+    e.style.height = `${height}px`;
+    e.style.font = WebPage.fontOf(fontPx, UTF8ToString(family));
+    const title = WebPage.element('div', 'caption', e);
+    title.id = `form${id}-caption`;
+    title.textContent = UTF8ToString(caption);
+    e.setAttribute('aria-labelledby', title.id);
+    form.client = WebPage.element('div', 'client', e);
+    form.client.style.background = `rgb(${WebPage.rgb(background).join(',')})`;
+    form.canvas = WebPage.element('canvas', '', form.client);
+    form.context = form.canvas.getContext('2d');
+    // A press on the client keeps the keyboard where it was, as on a desktop
+    // where the form hands it to its button.
+    form.client.addEventListener('mousedown', event => { if (event.target === form.canvas) event.preventDefault(); });
+    // Keys the browser's buttons do not take: Enter outside a button, Escape.
+    e.addEventListener('keydown', event => {
+      const escape = event.key === 'Escape';
+      if (!escape && (event.key !== 'Enter' || event.target.tagName === 'BUTTON')) return;
+      event.preventDefault();
+      _web_form_key(id, escape, event.repeat);
+    });
+    WebPage.grip(form, WebPage.element('div', 'grip', e));
+    WebPage.forms[id] = form;
+  },
+
+  web_show_form__deps: ['$WebPage'],
+  web_show_form: function (id) {
+    const form = WebPage.forms[id];
+    form.element.hidden = false;
+    document.title = form.element.querySelector('.caption').textContent;
+    WebPage.fit(form);
+    WebPage.present(form);
+  },
+
+  web_hide_form__deps: ['$WebPage'],
+  web_hide_form: function (id) {
+    WebPage.forms[id].element.hidden = true;
+  },
+
+  web_destroy_form__deps: ['$WebPage'],
+  web_destroy_form: function (id) {
+    WebPage.forms[id].element.remove();
+    delete WebPage.forms[id];
+  },
+
+  web_client_width__deps: ['$WebPage'],
+  web_client_width: function (id) {
+    const form = WebPage.forms[id];
+    WebPage.fit(form);
+    return form.image.width;
+  },
+
+  web_client_height__deps: ['$WebPage'],
+  web_client_height: function (id) {
+    const form = WebPage.forms[id];
+    WebPage.fit(form);
+    return form.image.height;
+  },
+
+  // Into the backing store; the screen gets it at web_present.
+  web_set_pixel__deps: ['$WebPage'],
+  web_set_pixel: function (id, x, y, colour) {
+    const form = WebPage.forms[id], image = form.image;
+    if (x < 0 || y < 0 || x >= image.width || y >= image.height) return;
+    new Uint32Array(image.data.buffer)[y * image.width + x] = 0xff000000 | colour;
+    if (!form.dirty) form.dirty = { x0: x, y0: y, x1: x + 1, y1: y + 1 };
+    const d = form.dirty;
+    d.x0 = Math.min(d.x0, x);
+    d.y0 = Math.min(d.y0, y);
+    d.x1 = Math.max(d.x1, x + 1);
+    d.y1 = Math.max(d.y1, y + 1);
+  },
+
+  web_get_pixel__deps: ['$WebPage'],
+  web_get_pixel: function (id, x, y) {
+    const image = WebPage.forms[id].image;
+    if (x < 0 || y < 0 || x >= image.width || y >= image.height) return 0;
+    return new Uint32Array(image.data.buffer)[y * image.width + x] & 0xffffff;
+  },
+
+  web_present__deps: ['$WebPage'],
+  web_present: function () {
+    Object.values(WebPage.forms).forEach(WebPage.present);
+  },
+
+  // Place and size in device pixels of the form's client area.
+  web_create_button__deps: ['$WebPage'],
+  web_create_button: function (formId, id, caption, left, top, width, height, tabIndex) {
+    const form = WebPage.forms[formId];
+    const button = WebPage.element('button', '', form.client);
+    button.type = 'button';
+    button.textContent = UTF8ToString(caption);
+    Object.assign(button.style, { left: WebPage.css(left), top: WebPage.css(top), width: WebPage.css(width), height: WebPage.css(height) });
+    if (tabIndex >= 0) button.tabIndex = 0;
+    button.addEventListener('click', () => _web_button_click(id));
+    WebPage.buttons[id] = button;
+  },
+
+  web_destroy_button__deps: ['$WebPage'],
+  web_destroy_button: function (id) {
+    WebPage.buttons[id].remove();
+    delete WebPage.buttons[id];
+  },
+
+  web_focus_button__deps: ['$WebPage'],
+  web_focus_button: function (id) {
+    WebPage.buttons[id].focus();
+  },
+
+  // Modal over the whole page; the keyboard goes back where it was when it closes.
+  web_show_error_box__deps: ['$WebPage'],
+  web_show_error_box: function (title, message) {
+    const box = WebPage.element('dialog', 'errorbox', document.body);
+    const caption = WebPage.element('div', 'caption', box);
+    WebPage.boxes = (WebPage.boxes || 0) + 1;
+    caption.id = `errorbox${WebPage.boxes}`;
+    caption.textContent = UTF8ToString(title);
+    box.setAttribute('aria-labelledby', caption.id);
+    box.setAttribute('role', 'alertdialog');
+    const body = WebPage.element('div', 'body', box);
+    const icon = WebPage.element('div', 'stop', body);
+    icon.setAttribute('aria-hidden', 'true');
+    icon.textContent = '\u00d7';
+    const text = WebPage.element('p', '', body);
+    text.id = `${caption.id}-message`;
+    text.textContent = UTF8ToString(message);
+    box.setAttribute('aria-describedby', text.id);
+    const form = WebPage.element('form', '', box);
+    form.method = 'dialog';
+    WebPage.element('button', '', form).textContent = 'OK';
+    const focused = document.activeElement;
+    box.addEventListener('close', () => {
+      box.remove();
+      if (focused && focused.isConnected) focused.focus();
+    });
+    box.showModal();
+  },
+});

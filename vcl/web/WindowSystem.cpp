@@ -1,0 +1,82 @@
+// The layer in a web page. The browser's own event loop is the message loop:
+// Application.Run shows the main form and then hands control back to the
+// browser for good, and the page calls in once per event (WebEvents below).
+// Modal loops cannot run in a page; the error box is a modal <dialog> of the
+// page instead, which leaves the program idle under it, as a loop would.
+
+#include <emscripten.h>
+
+#include <cmath>
+
+#include "ButtonWindow.h"
+#include "FormWindow.h"
+#include "Page.h"
+#include "StdCtrls.h"
+#include "WindowSystems.h"
+
+namespace {
+
+class TWebWindowSystem : public TWindowSystem {
+public:
+  // The page's device pixels are the screen's: N of them per CSS pixel make N x 96 dpi.
+  int ScreenPixelsPerInch() override { return static_cast<int>(std::lround(96 * web_pixel_ratio())); }
+
+  TTextExtent MeasureText(const TFont& Font, std::string_view Utf8) override {
+    int Out[3];
+    web_measure_text(FontPixels(Font), Font.Name.c_str(), std::string(Utf8).c_str(), Out);
+    return {Out[0], Out[1], Out[2]};
+  }
+
+  std::unique_ptr<TFormDriver> CreateFormWindow(TForm& Form) override {
+    return std::make_unique<TWebFormWindow>(Form);
+  }
+
+  void HandleMessage() override {
+    if (Application.ModalForm()) throw Exception("a modal loop cannot run in a web page");
+    Present();
+    // Unwinds to the browser without returning; the runtime stays alive.
+    emscripten_exit_with_live_runtime();
+  }
+
+  void Present() override { web_present(); }
+
+  void ShowErrorBox(const std::string& Title, const std::string& Message) override {
+    web_show_error_box(Title.c_str(), Message.c_str());
+  }
+};
+
+bool Offered() { return true; }
+std::unique_ptr<TWindowSystem> Open(const std::string&) { return std::make_unique<TWebWindowSystem>(); }
+const TRegisteredWindowSystem Registered({"web", 0, Offered, Open});
+
+}  // namespace
+
+int FontPixels(const TFont& Font) { return Font.Height < 0 ? -Font.Height : Font.Height; }
+
+std::string ExecutablePath() {
+  char Path[2048];
+  web_program_path(Path, sizeof Path);
+  return Path;
+}
+
+// ---- the page's events: each dispatches one, then presents what it drew -----
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void web_button_click(TWebButtonWindow* Window) {
+  TButton& Button = Window->Button;
+  try {
+    Button.Click();
+  } catch (...) {
+    Application.HandleCurrentException(&Button);
+  }
+  Application.WindowSystem().Present();
+}
+
+// Enter or Escape, which the form routes to its buttons.
+EMSCRIPTEN_KEEPALIVE void web_form_key(TWebFormWindow* Window, int Escape, int Repeat) {
+  Application.DispatchInput(Window->Form,
+                            {TInputKind::KeyDown, 0, 0, Escape ? TKey::Escape : TKey::Enter, Repeat != 0});
+  Application.WindowSystem().Present();
+}
+}
