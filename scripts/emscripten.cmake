@@ -10,6 +10,10 @@ set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${EMSCRIPTEN_NOD
 # C++ exceptions on: emscripten's default build aborts at a throw.
 set(CMAKE_CXX_FLAGS_INIT -fexceptions)
 set(CMAKE_EXE_LINKER_FLAGS_INIT -fexceptions)
+# The page's build: the smallest code, optimised across the whole program,
+# which also drops what only the layer's other window systems use.
+# (A cache entry: the platform's default of -Os would come after an _INIT value.)
+set(CMAKE_CXX_FLAGS_MINSIZEREL "-Oz -flto -DNDEBUG" CACHE STRING "Flags for the page's build")
 # emscripten 3.1's output loads its .wasm through fetch when node has one, which
 # fails for a file; node 18 and 20 have it unless told otherwise.
 find_program(NODE_JS_EXECUTABLE NAMES node nodejs REQUIRED)

@@ -1,7 +1,6 @@
 #include "ErrorBox.h"
 
 #include <algorithm>
-#include <sstream>
 
 #include "Painter.h"
 #include "StdCtrls.h"
@@ -36,8 +35,13 @@ TErrorBox::TErrorBox(const std::string& Title, const std::string& Message) : TFo
   Caption = Title;
   SizeIsClientSize = true;
   BorderStyle = TFormBorderStyle::bsDialog;
-  std::istringstream In(Message);
-  for (std::string Line; std::getline(In, Line);) FLines.push_back(Line);
+  // Split by hand: a string stream would bring all of iostreams and locales
+  // into every program, a web page's too.
+  for (std::size_t Start = 0; Start < Message.size();) {
+    const std::size_t End = std::min(Message.find('\n', Start), Message.size());
+    FLines.push_back(Message.substr(Start, End - Start));
+    Start = End + 1;
+  }
   if (FLines.empty()) FLines.emplace_back();
 
   TWindowSystem& System = Application.WindowSystem();

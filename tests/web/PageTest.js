@@ -191,6 +191,11 @@ const Cases = {
     const { nodes } = await session.queryAXTree({ accessibleName: Caption });
     check(nodes.some(n => !n.ignored && n.role.value !== 'RootWebArea'), 'nothing on the page is named Form1');
     check(await session.isFocused(session.button), 'the button is not focused');
+    // At every ratio the form looks the same size: the scaling rule grows the
+    // font and with it the button by the ratio, in device pixels.
+    const { button, canvas } = await session.layout();
+    const place = [button.x - canvas.x, button.y - canvas.y, button.width, button.height];
+    check(place.join() === '8,8,75,25', `the button is at ${place} in CSS pixels, not 8,8,75,25`);
     const { width, height } = await session.clientSize();
     await session.expectClient(expectedClient([], width, height), 'before a press the client is background only');
     session.checkNoErrors();
