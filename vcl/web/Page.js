@@ -1,11 +1,12 @@
 // The page's half of the web window system, linked in with --js-library: a form
 // is a region of the page (caption, canvas, resize grip), a button a real
 // <button>, the error box a modal <dialog>. The C++ half calls the web_*
-// functions; the page calls back the exported web_* functions of WebEvents.cpp.
+// functions here; the page calls back the exported ones of WindowSystem.cpp.
 //
-// Sizes and places from C++ are device pixels: at devicePixelRatio N the
-// program sees a screen of N x 96 dpi, and the canvas's backing store has one
-// pixel per device pixel, so each write lands on exactly one of them.
+// Places and sizes from C++ are device pixels, but for a form's own, which are
+// CSS pixels: at devicePixelRatio N the program sees a screen of N x 96 dpi,
+// and the canvas's backing store has one pixel per device pixel, so each write
+// lands on exactly one of them.
 
 mergeInto(LibraryManager.library, {
   $WebPage__postset: 'WebPage.program = typeof document != "undefined" && document.currentScript ? ' +

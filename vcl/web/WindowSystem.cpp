@@ -1,6 +1,7 @@
 // The layer in a web page. The browser's own event loop is the message loop:
 // Application.Run shows the main form and then hands control back to the
-// browser for good, and the page calls in once per event (WebEvents below).
+// browser for good, and the page calls in once per event (the exported
+// functions at the end).
 // Modal loops cannot run in a page; the error box is a modal <dialog> of the
 // page instead, which leaves the program idle under it, as a loop would.
 
