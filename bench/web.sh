@@ -7,10 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh bench
 scripts/build-web.sh >/dev/null
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
-if ! log=$(cmake --build build-bench --target figure_writes 2>&1); then
+cmake -S . -B build-bench/figure -G Ninja -DCMAKE_BUILD_TYPE=Release -DFIGURE_ONLY=ON -DBUILD_TESTING=OFF >/dev/null
+if ! log=$(cmake --build build-bench/figure --target figure_writes 2>&1); then
   echo "$log" >&2
   exit 1
 fi
 # The harness starts and stops its browser and its loopback server itself.
-node bench/web/FirstFrameBench.js --page build-web/page --writes build-bench/figure_writes "$@"
+node bench/web/FirstFrameBench.js --page build-web/page --writes build-bench/figure/figure_writes "$@"

@@ -45,11 +45,16 @@ function makeFloor(writesExecutable) {
 
 async function firstFrame(browser, url) {
   const page = await browser.newPage();
+  let timer;
   try {
     await page.send('Page.addScriptToEvaluateOnNewDocument', { source: Probe });
-    await page.send('Page.navigate', { url });
-    return await page.evaluate('window.firstFrame');
+    await page.navigate(url);
+    const timeout = new Promise((_, reject) => {
+      timer = setTimeout(() => reject(new Error(`${url} showed no button in 30 s`)), 30000);
+    });
+    return await Promise.race([page.evaluate('window.firstFrame'), timeout]);
   } finally {
+    clearTimeout(timer);
     await page.close();
   }
 }

@@ -16,8 +16,9 @@ function serve(mounts) {
   const server = http.createServer((request, response) => {
     const url = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
     const prefix = Object.keys(mounts).find(p => url.startsWith(p));
-    let file = prefix && path.join(mounts[prefix], url.slice(prefix.length));
-    if (file && !file.startsWith(path.resolve(mounts[prefix]))) file = undefined;
+    const root = prefix && path.resolve(mounts[prefix]);
+    let file = root && path.join(root, url.slice(prefix.length));
+    if (file && !file.startsWith(root)) file = undefined;
     if (file && url.endsWith('/')) file = path.join(file, 'index.html');
     fs.readFile(file || '', (error, data) => {
       if (error) {
