@@ -52,7 +52,11 @@ async function firstFrame(browser, url) {
     const timeout = new Promise((_, reject) => {
       timer = setTimeout(() => reject(new Error(`${url} showed no button in 30 s`)), 30000);
     });
-    return await Promise.race([page.evaluate('window.firstFrame'), timeout]);
+    const frame = await Promise.race([page.evaluate('window.firstFrame'), timeout]);
+    // When the last of the page's own files had come in.
+    const fetched = await page.evaluate(`Math.max(0, ...performance.getEntriesByType('resource')
+      .filter(e => /\\.(js|wasm)$/.test(e.name)).map(e => e.responseEnd))`);
+    return { frame, fetched };
   } finally {
     clearTimeout(timer);
     await page.close();
@@ -75,14 +79,15 @@ async function main() {
     // One of each first, unmeasured: the browser's own first start.
     await firstFrame(browser, urls.page);
     await firstFrame(browser, urls.floor);
-    const times = { page: [], floor: [] }, ratios = [];
+    const times = { page: [], floor: [] }, ratios = [], fetched = [];
     for (let i = 0; i < o.pairs; ++i) {
       const order = i % 2 ? ['floor', 'page'] : ['page', 'floor'];
       const t = {};
       for (const which of order) t[which] = await firstFrame(browser, urls[which]);
-      times.page.push(t.page);
-      times.floor.push(t.floor);
-      ratios.push(t.page / t.floor);
+      times.page.push(t.page.frame);
+      times.floor.push(t.floor.frame);
+      fetched.push(t.page.fetched);
+      ratios.push(t.page.frame / t.floor.frame);
     }
     const files = fs.readdirSync(o.page).filter(f => /\.(js|wasm)$/.test(f));
     const gzip = files.reduce((sum, f) => sum + gzipSize(path.join(o.page, f)), 0);
@@ -91,6 +96,7 @@ async function main() {
     row('', 'page', 'floor', 'ratio', 'goal');
     row('start-up to first frame', `${median(times.page).toFixed(1)} ms`, `${median(times.floor).toFixed(1)} ms`,
       `${median(ratios).toFixed(2)}x`, '<= 1.3x');
+    row('  of it, until .js and .wasm came in', `${median(fetched).toFixed(1)} ms`, '', '', '');
     row(`.wasm and .js, gzip -9 (${files.sort().join(', ')})`, `${(gzip / 1024).toFixed(1)} KB`, '', '', '<= 40 KB');
     console.log(`Medians of ${o.pairs} pairs, each pair run back to back in turn; a ratio is the median of the`);
     console.log(`pairs' ratios. Headless ${(await browser.send('Browser.getVersion')).product}, a fresh browser context per load.`);
