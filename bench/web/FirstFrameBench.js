@@ -97,7 +97,8 @@ async function main() {
     row('start-up to first frame', `${median(times.page).toFixed(1)} ms`, `${median(times.floor).toFixed(1)} ms`,
       `${median(ratios).toFixed(2)}x`, '<= 1.3x');
     row('  of it, until .js and .wasm came in', `${median(fetched).toFixed(1)} ms`, '', '', '');
-    row(`.wasm and .js, gzip -9 (${files.sort().join(', ')})`, `${(gzip / 1024).toFixed(1)} KB`, '', '', '<= 40 KB');
+    row('.wasm and .js, gzip -9', `${gzip} B`, '', '', '<= 40000 B');
+    console.log(`  (${files.sort().join(', ')})`);
     console.log(`Medians of ${o.pairs} pairs, each pair run back to back in turn; a ratio is the median of the`);
     console.log(`pairs' ratios. Headless ${(await browser.send('Browser.getVersion')).product}, a fresh browser context per load.`);
   } finally {
