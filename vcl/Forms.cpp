@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "CaseMapping.h"
 #include "Description.h"
 #include "Reader.h"
 #include "Resources.h"
@@ -239,9 +240,7 @@ void TApplication::ShowException(const std::exception& E) {
 std::string TitleFromFileName(const std::string& Path) {
   std::string Name = Path.substr(Path.find_last_of("/\\") + 1);
   Name = Name.substr(0, Name.find('.'));
-  for (std::size_t I = 1; I < Name.size(); ++I)
-    Name[I] = static_cast<char>(std::tolower(static_cast<unsigned char>(Name[I])));
-  return Name;
+  return LowerCase(Name, FirstCharacterSize(Name));
 }
 
 int ScaleFontHeight(int Height, int ScreenPixelsPerInch, int StoredPixelsPerInch) {

@@ -137,7 +137,8 @@ private:
 extern TApplication Application;
 
 // The application's title from its executable's path: the part after the last
-// separator, cut at its first dot, every letter after the first in lower case.
+// separator, cut at its first dot, every letter after the first character in
+// lower case by Unicode's mapping, whatever the locale.
 std::string TitleFromFileName(const std::string& Path);
 
 // Fitting a form to the screen's density: the font height scales by
