@@ -110,22 +110,36 @@ void TForm::ReadDescription() {
   } catch (const EReadError& E) {
     throw EReadError("description " + Resource + ", " + E.what());
   }
+  KeepStoredValues();
+}
+
+void TForm::KeepStoredValues() {
+  StoredFontHeight = FormFont.Height;
+  StoredPixelsPerInch = PixelsPerInch;
+  StoredTextHeight = TextHeight;
+  StoredBounds.clear();
+  for (TControl* C : Controls()) StoredBounds.push_back({C, {C->Left, C->Top, C->Width, C->Height}});
+  Stored = true;
 }
 
 void TForm::ScaleToScreen() {
   int ScreenPpi = WindowSystem::ScreenPixelsPerInch();
-  if (ScreenPpi == PixelsPerInch) return;
-  FormFont.Height = ScaleFontHeight(FormFont.Height, ScreenPpi, PixelsPerInch);
-  int NewTextHeight = WindowSystem::TextHeight(FormFont);
-  if (NewTextHeight != TextHeight) {
-    for (TControl* C : Controls()) {
-      C->Left = ScaleByTextHeight(C->Left, NewTextHeight, TextHeight);
-      C->Top = ScaleByTextHeight(C->Top, NewTextHeight, TextHeight);
-      C->Width = ScaleByTextHeight(C->Width, NewTextHeight, TextHeight);
-      C->Height = ScaleByTextHeight(C->Height, NewTextHeight, TextHeight);
-    }
-    TextHeight = NewTextHeight;
+  if (ScreenPpi != PixelsPerInch) ScaleToDensity(ScreenPpi);
+}
+
+// Always from the stored values, so that moving between densities and back
+// returns to the same places and sizes, with no rounding piled up.
+void TForm::ScaleToDensity(int ScreenPpi) {
+  if (!Stored) KeepStoredValues();
+  FormFont.Height = ScaleFontHeight(StoredFontHeight, ScreenPpi, StoredPixelsPerInch);
+  int NewTextHeight = ScreenPpi == StoredPixelsPerInch ? StoredTextHeight : WindowSystem::TextHeight(FormFont);
+  for (auto& [C, B] : StoredBounds) {
+    C->Left = ScaleByTextHeight(B.Left, NewTextHeight, StoredTextHeight);
+    C->Top = ScaleByTextHeight(B.Top, NewTextHeight, StoredTextHeight);
+    C->Width = ScaleByTextHeight(B.Width, NewTextHeight, StoredTextHeight);
+    C->Height = ScaleByTextHeight(B.Height, NewTextHeight, StoredTextHeight);
   }
+  TextHeight = NewTextHeight;
   PixelsPerInch = ScreenPpi;
 }
 
@@ -233,6 +247,15 @@ void TApplication::ShowException(const std::exception& E) {
     return;
   }
   WindowSystem::ShowErrorBox(Title, E.what());
+}
+
+void TApplication::ShowFatalException(const std::exception& E) {
+  std::fprintf(stderr, "%s: %s\n", Title.c_str(), E.what());
+  try {
+    WindowSystem::ShowFatalError(Title, E.what());
+  } catch (...) {
+    // The line on standard error has said it.
+  }
 }
 
 // ---- rules ------------------------------------------------------------------

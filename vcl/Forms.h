@@ -4,6 +4,8 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Controls.h"
 #include "Graphics.h"
@@ -60,6 +62,9 @@ public:
   void ReadDescription();
   // Fits the font and the controls to the screen's density.
   void ScaleToScreen();
+  // The same rule for another density, from the stored values: for a window
+  // moved to a screen of another density.
+  void ScaleToDensity(int ScreenPixelsPerInch);
 
   // The button that keys press: the one first in tab order.
   TButton* FocusedButton() const;
@@ -78,6 +83,15 @@ protected:
 
 private:
   TFormCanvas FCanvas;
+  // What the description stored, which every scaling starts from; a form
+  // built in code counts what it has when first scaled.
+  void KeepStoredValues();
+  bool Stored = false;
+  struct TStoredBounds {
+    int Left, Top, Width, Height;
+  };
+  int StoredFontHeight = 0, StoredPixelsPerInch = 96, StoredTextHeight = 13;
+  std::vector<std::pair<TControl*, TStoredBounds>> StoredBounds;
 };
 
 class TApplication : public TComponent {
@@ -122,6 +136,10 @@ public:
   // window system's event dispatch to call from its catch (...).
   void HandleCurrentException(TObject* Sender);
   void ShowException(const std::exception& E);
+  // An exception that ends the program, for its entry: one line on standard
+  // error headed by the title, and a message box too where programs are
+  // started without standard error to read (Windows).
+  void ShowFatalException(const std::exception& E);
 
   // Runs one event from the queue, waiting for it.
   void HandleMessage();

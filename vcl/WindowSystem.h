@@ -60,5 +60,8 @@ void HandleMessage();
 
 // Modal, over the main form when there is one; returns when it is closed.
 void ShowErrorBox(const std::string& Title, const std::string& Message);
+// A failure that ends the program, already on standard error, shown too where
+// programs are started without one to read; returns when it has been seen.
+void ShowFatalError(const std::string& Title, const std::string& Message);
 
 }  // namespace WindowSystem

@@ -10,3 +10,9 @@ void WindowSystem::ShowErrorBox(const std::string& Title, const std::string& Mes
       Owner = MainWindow;
   MessageBoxW(Owner, ToUtf16(Message).c_str(), ToUtf16(Title).c_str(), MB_OK | MB_ICONSTOP);
 }
+
+// A program started from Explorer has no standard error: the box is all its
+// user sees. It has no owner, as no window of the program may be left.
+void WindowSystem::ShowFatalError(const std::string& Title, const std::string& Message) {
+  MessageBoxW(nullptr, ToUtf16(Message).c_str(), ToUtf16(Title).c_str(), MB_OK | MB_ICONSTOP | MB_SETFOREGROUND);
+}

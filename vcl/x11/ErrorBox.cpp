@@ -116,3 +116,7 @@ void WindowSystem::ShowErrorBox(const std::string& Title, const std::string& Mes
   XSetWMNormalHints(S.Dpy, W, &Size);
   Box.ShowModal();
 }
+
+// A program on X keeps to its one line on standard error, which its session
+// keeps; a box would hold the exit back where no one may be looking.
+void WindowSystem::ShowFatalError(const std::string&, const std::string&) {}
