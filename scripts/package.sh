@@ -70,7 +70,8 @@ gzip -9n "$root"/usr/share/man/man1/parabola.1
   echo " -- $maintainer  $(date -u -R -d "@$when")"
 } | gzip -9n >"$doc/changelog.gz"
 
-# Its Depends, from the shared libraries the program links.
+# Its Depends, from the shared libraries the program links, and a font with
+# the caption's Cyrillic letters: fontconfig's other choices may have none.
 mkdir -p "$root/DEBIAN"
 printf 'Source: parabola\n\nPackage: parabola\nArchitecture: any\n' >"$tree/debian/control"
 depends=$(cd "$tree" && dpkg-shlibdeps -O debian/parabola/usr/bin/parabola | sed -n 's/^shlibs:Depends=//p')
@@ -85,7 +86,7 @@ Version: $version
 Architecture: $arch
 Maintainer: $maintainer
 Installed-Size: $(du -sk --exclude=DEBIAN "$root" | cut -f1)
-Depends: $depends
+Depends: $depends, fonts-dejavu-core
 Section: math
 Priority: optional
 Description: window that plots a fixed parabola, pixel by pixel

@@ -192,6 +192,23 @@ TEST_F(Fonts, CaptionInCyrillicWhenThePreferredFontIsLatinOnly) {
   EXPECT_EQ(Drawn.W, Expected.W);
   EXPECT_EQ(Drawn.H, Expected.H);
   EXPECT_EQ(Differences(Drawn, Expected), "");
+  EXPECT_EQ(F.Process->Stderr().find("no installed font"), std::string::npos) << F.Process->Stderr();
+}
+
+// No installed font has the caption's letters: they show as boxes, and the
+// program says so in one line instead of leaving the user to guess.
+TEST_F(Fonts, NoneWithTheCaptionsLettersSaysSoInOneLine) {
+  TTempDir Dir;
+  const std::string CabinOnly = WriteFontConfig(
+      Dir, "<dir>/usr/share/fonts/opentype/cabin</dir>\n<cachedir>" + Dir.Path() + "/cache</cachedir>\n");
+  ASSERT_EQ(FamilyUnder(CabinOnly), "Cabin") << "Cabin alone must be installed for this test to mean anything";
+  TFormOnScreen F = OpenParabola({{"FONTCONFIG_FILE", CabinOnly}});
+  ASSERT_EQ(CloseAndWait(F), std::optional<int>(0));
+  const std::string Said = F.Process->Stderr();
+  EXPECT_EQ(std::count(Said.begin(), Said.end(), '\n'), 1) << Said;
+  EXPECT_EQ(Said.rfind("parabola: no installed font has the characters", 0), 0u) << Said;
+  for (const char* Letter : {"U+0440", "U+0438", "U+0441", "U+043E", "U+0432", "U+0430", "U+0442", "U+044C"})
+    EXPECT_NE(Said.find(Letter), std::string::npos) << Letter << " not named: " << Said;
 }
 
 // Nothing to draw text with: one line before any window shows, naming what

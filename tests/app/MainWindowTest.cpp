@@ -2,11 +2,14 @@
 // openbox: what it shows, what a press leaves, and how it ends.
 
 #include <X11/keysym.h>
+#include <unistd.h>
 
 #include <algorithm>
 
 #include "Graphics.h"
 #include "ScreenTest.h"
+// After gtest, whose names X's macros would spoil.
+#include <X11/Xutil.h>
 
 using namespace std::string_literals;
 
@@ -36,6 +39,14 @@ TEST_P(MainWindow, OpensAtItsStoredPlaceWithItsButtonAndNothingElse) {
   ASSERT_EQ(Icon.size(), 2u + 32 * 32);
   EXPECT_EQ(Icon[0], 32);
   EXPECT_EQ(Icon[1], 32);
+  // The process id, with the machine it means something on.
+  EXPECT_EQ(Screen->CardinalProperty(F.Client, "_NET_WM_PID").size(), 1u);
+  XTextProperty Machine{};
+  ASSERT_TRUE(XGetWMClientMachine(Screen->Dpy(), F.Client, &Machine));
+  char Host[256] = {};
+  gethostname(Host, sizeof Host - 1);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(Machine.value), Machine.nitems), Host);
+  XFree(Machine.value);
 
   // The stored place and size are the outer ones: the frame, when there is
   // one, lies inside them, once the window manager has said how wide it is.

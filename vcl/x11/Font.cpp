@@ -1,8 +1,11 @@
 #include "Font.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+
+#include "Forms.h"
 
 namespace {
 
@@ -104,6 +107,7 @@ void TXFont::FindFallbacks(const std::vector<FcChar32>& Missing) {
   FcCharSetDestroy(Wanted);
   FcResult Result;
   std::unique_ptr<FcFontSet, TFontSetFree> Ranked(FcFontSort(nullptr, P.get(), FcTrue, nullptr, &Result));
+  std::string Lacking;
   for (FcChar32 C : Missing) {
     XftFont*& Slot = FallbackFor[C];
     for (int I = 0; !Slot && Ranked && I < Ranked->nfont; ++I) {
@@ -128,7 +132,16 @@ void TXFont::FindFallbacks(const std::vector<FcChar32>& Missing) {
       }
       Slot = Fallbacks[Key] = Opened;
     }
+    if (!Slot) {
+      char Code[16];
+      std::snprintf(Code, sizeof Code, " U+%04X", static_cast<unsigned>(C));
+      Lacking += Code;
+    }
   }
+  // Drawn as empty boxes: silently, the user would think the program broken.
+  if (!Lacking.empty())
+    std::fprintf(stderr, "%s: no installed font has the characters%s; they show as boxes\n",
+                 Application.Title.c_str(), Lacking.c_str());
 }
 
 std::vector<TXFont::TGlyph> TXFont::Glyphs(std::string_view Utf8) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "ButtonWindow.h"
@@ -89,9 +90,23 @@ TXFormWindow::TXFormWindow(TForm& AForm) : Form(AForm) {
 
   SetPlacementHints(W, Form.Left, Form.Top, Form.Width, Form.Height);
 
-  long Pid = getpid();
-  XChangeProperty(S.Dpy, W, S.A._NET_WM_PID, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&Pid),
-                  1);
+  // A process id means something only with the machine it runs on.
+  char Host[256] = {};
+  if (gethostname(Host, sizeof Host - 1) == 0 && Host[0]) {
+    char* Names[] = {Host};
+    XTextProperty Machine{};
+    if (XStringListToTextProperty(Names, 1, &Machine)) {
+      XSetWMClientMachine(S.Dpy, W, &Machine);
+      XFree(Machine.value);
+      long Pid = getpid();
+      XChangeProperty(S.Dpy, W, S.A._NET_WM_PID, XA_CARDINAL, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(&Pid), 1);
+    }
+  }
+  // The launch this window answers, for the window manager's focus rules;
+  // before the window maps, which ends the launch and unsets the variable.
+  if (const char* Launch = std::getenv("DESKTOP_STARTUP_ID"); Launch && *Launch)
+    S.SetUtf8Property(W, XInternAtom(S.Dpy, "_NET_STARTUP_ID", False), Launch);
   std::string_view IconText;
   if (FindBuiltIn("MAINICON", IconText)) {
     std::vector<unsigned long> Data = IconProperty(ParseIcon(IconText));
