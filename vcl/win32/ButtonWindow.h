@@ -11,7 +11,7 @@ public:
   TWinButtonWindow(TButton& Button, HWND Parent);
   ~TWinButtonWindow() override;
 
-  void WindowGone() override { Handle = nullptr; }
+  void WindowDestroyed() override { Handle = nullptr; }
   // Takes the button's place, size and font as they are now.
   void Fit();
 
