@@ -30,6 +30,18 @@ bool ReadFrameExtents(Window W, long Extents[4]) {
   return Within(Extents[0], Extents[1], Width) && Within(Extents[2], Extents[3], Height);
 }
 
+// A frame that would leave less client area than the form's controls need is
+// no answer either: the button and the figure would be lost under it.
+bool LeavesRoomForControls(const TForm& Form, const long Extents[4]) {
+  if (Form.SizeIsClientSize) return true;  // the frame is added to the client
+  long Right = 1, Bottom = 1;
+  for (const TControl* C : Form.Controls()) {
+    Right = std::max(Right, static_cast<long>(C->Left) + C->Width);
+    Bottom = std::max(Bottom, static_cast<long>(C->Top) + C->Height);
+  }
+  return Form.Width - Extents[0] - Extents[1] >= Right && Form.Height - Extents[2] - Extents[3] >= Bottom;
+}
+
 // Another client manages the top-level windows: only a window manager takes
 // the root's redirect.
 bool WindowManagerRuns() {
@@ -203,7 +215,7 @@ void TXFormWindow::Show(TShowCommand Command) {
   }
   XMapWindow(S.Dpy, W);
   if (Application.MainForm() == &Form) CompleteStartupNotification(S.Dpy, S.Screen);
-  XFlush(S.Dpy);
+  S.Shown();
 }
 
 void TXFormWindow::Hide() { XUnmapWindow(Connection().Dpy, W); }
@@ -254,7 +266,7 @@ void TXFormWindow::HandleEvent(const XEvent& E) {
     case PropertyNotify:
       if (FrameFitPending && E.xproperty.atom == S.A._NET_FRAME_EXTENTS) {
         long Extents[4] = {};
-        if (ReadFrameExtents(W, Extents)) {
+        if (ReadFrameExtents(W, Extents) && LeavesRoomForControls(Form, Extents)) {
           FrameFitPending = false;
           FitFrame(Extents);
         }
@@ -263,6 +275,9 @@ void TXFormWindow::HandleEvent(const XEvent& E) {
     case ConfigureNotify:
       // Any client may send one; only the server's own tell the real size.
       if (E.xconfigure.send_event) break;
+      // Resized before any frame was stated: the size is the user's now, and
+      // a frame stated later (another window manager taking over) keeps it.
+      if (E.xconfigure.width != FClientWidth || E.xconfigure.height != FClientHeight) FrameFitPending = false;
       FClientWidth = E.xconfigure.width;
       FClientHeight = E.xconfigure.height;
       break;
