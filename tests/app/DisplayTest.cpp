@@ -5,8 +5,6 @@
 // descriptors.
 
 #include <X11/Xatom.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -392,15 +390,7 @@ INSTANTIATE_TEST_SUITE_P(Screen, FarOffDensity, testing::ValuesIn(DensityCases),
 class TSilentDisplay {
 public:
   TSilentDisplay() {
-    Fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    for (int N = 100; Fd >= 0 && N < 400 && Name.empty(); ++N) {
-      sockaddr_in A{};
-      A.sin_family = AF_INET;
-      A.sin_port = htons(static_cast<std::uint16_t>(6000 + N));
-      A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      if (bind(Fd, reinterpret_cast<sockaddr*>(&A), sizeof A) == 0 && listen(Fd, 8) == 0)
-        Name = "127.0.0.1:" + std::to_string(N);
-    }
+    Fd = ListenAsDisplay(100, Name);
   }
   ~TSilentDisplay() {
     if (Fd >= 0) close(Fd);
@@ -434,15 +424,7 @@ class TStallingProxy {
 public:
   TStallingProxy(const std::string& RealDisplay, std::size_t ALimit) : Limit(ALimit) {
     Target = "/tmp/.X11-unix/X" + RealDisplay.substr(1);
-    Fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    for (int N = 700; Fd >= 0 && N < 1000 && Name.empty(); ++N) {
-      sockaddr_in A{};
-      A.sin_family = AF_INET;
-      A.sin_port = htons(static_cast<std::uint16_t>(6000 + N));
-      A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      if (bind(Fd, reinterpret_cast<sockaddr*>(&A), sizeof A) == 0 && listen(Fd, 8) == 0)
-        Name = "127.0.0.1:" + std::to_string(N);
-    }
+    Fd = ListenAsDisplay(700, Name);
     if (!Name.empty()) Pump = std::thread([this] { Run(); });
   }
   ~TStallingProxy() {

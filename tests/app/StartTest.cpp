@@ -1,8 +1,6 @@
 // The program without a display to show on: one line on stderr, and a
 // failing exit code.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -95,15 +93,7 @@ TEST(StartWithoutADisplay, ServerRefusingTheConnectionSaysSoInOneLine) {
 class TRefusingServer {
 public:
   explicit TRefusingServer(std::string AReason) : Reason(std::move(AReason)) {
-    Fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    for (int N = 400; Fd >= 0 && N < 700 && Name.empty(); ++N) {
-      sockaddr_in A{};
-      A.sin_family = AF_INET;
-      A.sin_port = htons(static_cast<std::uint16_t>(6000 + N));
-      A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      if (bind(Fd, reinterpret_cast<sockaddr*>(&A), sizeof A) == 0 && listen(Fd, 8) == 0)
-        Name = "127.0.0.1:" + std::to_string(N);
-    }
+    Fd = ListenAsDisplay(400, Name);
     if (!Name.empty()) Server = std::thread([this] { Serve(); });
   }
   ~TRefusingServer() {
