@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "Graphics.h"
 #include "ScreenTest.h"
@@ -213,5 +214,26 @@ INSTANTIATE_TEST_SUITE_P(Screen, MainWindowKey,
                          [](const auto& Info) {
                            return ToString(std::get<0>(Info.param)) + "_" + std::get<1>(Info.param).Name;
                          });
+
+// The title comes from the executable's name whatever its script: a copy named
+// in capital Cyrillic letters names its window's class and icon in lower case
+// after the first letter, whatever the locale.
+class RenamedProgram : public TScreenFixture {
+protected:
+  void SetUp() override {
+    if (ProgramsWrapped()) GTEST_SKIP() << "the memory checker finds the program it runs by its file name";
+    StartScreen(TWindowManager::Bare);
+  }
+};
+
+TEST_F(RenamedProgram, IsTitledByUnicodeCaseMapping) {
+  TTempDir Dir;
+  const std::string Copy = Dir.Path() + "/ПАРАБОЛА";
+  std::filesystem::copy_file(PARABOLA_PATH, Copy);
+  std::filesystem::permissions(Copy, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+  TFormOnScreen F = Open({Copy}, "Form1", {{"LANG", "C"}, {"LC_ALL", "C"}});
+  EXPECT_EQ(Screen->Utf8Property(F.Client, "_NET_WM_ICON_NAME"), "Парабола");
+  EXPECT_EQ(Screen->Class(F.Client), std::make_pair("Парабола"s, "Парабола"s));
+}
 
 }  // namespace
