@@ -404,7 +404,8 @@ std::unique_ptr<TProcess> TScreen::Start(const std::vector<std::string>& Argv, c
                                          const std::string& WorkDir) {
   static int Started = 0;
   std::string Stem = Temp.Path() + "/program" + std::to_string(++Started);
-  TEnvChanges All{{"DISPLAY", FDisplayName}};
+  // On X, whatever compositor the session that runs the tests may have.
+  TEnvChanges All{{"DISPLAY", FDisplayName}, {"WAYLAND_DISPLAY", std::nullopt}, {"WAYLAND_SOCKET", std::nullopt}};
   All.insert(All.end(), Env.begin(), Env.end());
   return std::make_unique<TProcess>(ProgramCommand(Argv), All, Stem, WorkDir);
 }
