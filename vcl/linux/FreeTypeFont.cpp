@@ -237,7 +237,7 @@ void TFreeTypeFont::Draw(TPixelImage& Image, const TPixelRect& Clip, int X, int 
         const unsigned A = Cover[PX - (X + G.Left)];
         if (!A) continue;
         const std::uint32_t D = Row[PX];
-        std::uint32_t Out = 0;
+        std::uint32_t Out = D & 0xFF000000;
         for (int Shift = 0; Shift <= 16; Shift += 8) {
           const unsigned S = (Rgb >> Shift) & 0xFF, T = (D >> Shift) & 0xFF;
           Out |= ((S * A + T * (255 - A) + 127) / 255) << Shift;

@@ -2,7 +2,7 @@
 
 std::uint32_t PixelOf(TColor Color) {
   const std::uint32_t Bgr = ColorToRGB(Color);
-  return ((Bgr & 0xFF) << 16) | (Bgr & 0xFF00) | ((Bgr >> 16) & 0xFF);
+  return 0xFF000000 | ((Bgr & 0xFF) << 16) | (Bgr & 0xFF00) | ((Bgr >> 16) & 0xFF);
 }
 
 TColor ColorOf(std::uint32_t Pixel) {

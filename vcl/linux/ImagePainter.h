@@ -23,7 +23,7 @@ private:
   TPixelRect Clip;
 };
 
-// A colour as the image holds it (0x00RRGGBB), and back.
+// A colour as the image holds it, opaque (0xFFRRGGBB), and back.
 std::uint32_t PixelOf(TColor Color);
 TColor ColorOf(std::uint32_t Pixel);
 

@@ -1,5 +1,5 @@
 #pragma once
-// 32-bit pixels (0x00RRGGBB) held in memory, and the rectangles drawn on them.
+// 32-bit pixels (0xAARRGGBB) held in memory, and the rectangles drawn on them.
 
 #include <algorithm>
 #include <cstddef>

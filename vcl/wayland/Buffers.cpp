@@ -52,7 +52,7 @@ TShmBuffers::TBuffer* TShmBuffers::Free(int Width, int Height) {
   }
   B->Pixels = static_cast<std::uint32_t*>(Map);
   wl_shm_pool* Pool = wl_shm_create_pool(Shm, Fd, static_cast<std::int32_t>(B->Bytes));
-  B->Buffer = wl_shm_pool_create_buffer(Pool, 0, Width, Height, Stride, WL_SHM_FORMAT_XRGB8888);
+  B->Buffer = wl_shm_pool_create_buffer(Pool, 0, Width, Height, Stride, WL_SHM_FORMAT_ARGB8888);
   wl_shm_pool_destroy(Pool);
   close(Fd);
   B->Width = Width;

@@ -1,5 +1,6 @@
 #pragma once
-// A surface's pixels in shared memory. What is drawn lives in an image of our
+// A surface's pixels in shared memory, opaque ARGB: some compositors' own
+// pictures of the screen keep the alpha byte that XRGB leaves undefined. What is drawn lives in an image of our
 // own; presenting copies the changed part into a buffer the compositor does
 // not hold, so drawing never waits for it and never tears what it shows.
 

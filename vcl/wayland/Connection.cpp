@@ -429,12 +429,12 @@ void TWlConnection::KeyboardKeymap(std::uint32_t Format, int Fd, std::uint32_t S
 
 void TWlConnection::KeyboardEnter(wl_surface* Surface) {
   KeyboardWindow = Find(Surface);
-  if (KeyboardWindow) KeyboardWindow->Input({TInputKind::FocusIn});
+  if (KeyboardWindow) KeyboardWindow->Input({TInputKind::FocusGained});
 }
 
 void TWlConnection::KeyboardLeave(wl_surface*) {
   StopRepeat();
-  if (KeyboardWindow) KeyboardWindow->Input({TInputKind::FocusOut});
+  if (KeyboardWindow) KeyboardWindow->Input({TInputKind::FocusLost});
   KeyboardWindow = nullptr;
 }
 

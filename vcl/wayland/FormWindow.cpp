@@ -19,7 +19,7 @@ int ToSurface(int Buffer, std::uint32_t Scale120) {
   return std::max(1, static_cast<int>(std::ceil(static_cast<double>(Buffer) * 120 / Scale120 - 1e-9)));
 }
 
-bool IsSizeable(const TForm& Form) { return Form.BorderStyle != bsDialog; }
+bool IsSizeable(const TForm& Form) { return Form.BorderStyle != TFormBorderStyle::bsDialog; }
 
 const xdg_surface_listener SurfaceListener = {
     .configure = [](void* Data, xdg_surface*, std::uint32_t Serial) {
@@ -201,6 +201,12 @@ void TWlFormWindow::Reshape(int Width, int Height, bool Fresh) {
   } else {
     wl_surface_set_buffer_scale(Surface, static_cast<std::int32_t>(Scale120 / 120));
   }
+
+  // Every pixel is opaque: the compositor need not blend what lies beneath.
+  wl_region* Opaque = wl_compositor_create_region(C.Compositor);
+  wl_region_add(Opaque, 0, 0, Width, Height);
+  wl_surface_set_opaque_region(Surface, Opaque);
+  wl_region_destroy(Opaque);
 
   if (Fresh || BufferWidth != Image.Width() || BufferHeight != Image.Height()) {
     TPixelImage Old = std::move(Image);
