@@ -6,8 +6,10 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -24,7 +26,10 @@ bool Dark(std::uint32_t Rgb) { return (Rgb >> 16) < 0x60 && ((Rgb >> 8) & 0xFF) 
 
 class Wayland : public testing::Test {
 protected:
-  void StartWeston(TWestonBackend Backend, int Scale = 1) { Weston = std::make_unique<TWeston>(Backend, Scale); }
+  // An output that fits the private Xvfb, 1024 × 768, at either scale.
+  void StartWeston(TWestonBackend Backend, int Scale = 1) {
+    Weston = std::make_unique<TWeston>(Backend, Scale, Scale == 1 ? 640 : 480, Scale == 1 ? 480 : 360);
+  }
 
   // Starts the program and waits until its window stands with its button drawn.
   TWaylandWindow Open(const TEnvChanges& Env = {}) {
@@ -64,11 +69,18 @@ protected:
         Last = "no window";
         return false;
       }
-      Last = Differences(Crop(Shot, W.Client), Expected(W), Button(Shot, W));
+      const TImage Want = Expected(W);
+      TImage Got = Crop(Shot, W.Client);
+      // Where the pointer is parked, weston draws it over whatever is there.
+      const int CornerX = Shot.W - PointerCorner - W.Client.X, CornerY = Shot.H - PointerCorner - W.Client.Y;
+      if (Got.W == Want.W && Got.H == Want.H)
+        for (int Y = std::max(0, CornerY); Y < Got.H; ++Y)
+          for (int X = std::max(0, CornerX); X < Got.W; ++X) Got.At(X, Y) = Want.At(X, Y);
+      Last = Differences(Got, Want, Button(Shot, W));
       return Last.empty();
     });
     if (Became) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << Last;
+    return testing::AssertionFailure() << Last << "; the output is in " << Keep(Weston->Capture());
   }
   testing::AssertionResult ShowsFigure() {
     return ClientBecomes([](const TWaylandWindow& W) { return ExpectedClient(W.Client.W, W.Client.H, true); });
@@ -81,10 +93,21 @@ protected:
   void PressButton(const TWaylandWindow& W, const TRect& B) { Click(W, B.X + B.W / 2, B.Y + B.H / 2); }
   bool ButtonSunken(const TWaylandWindow& W, const TRect& B) {
     TImage Shot = Weston->Capture();
-    return Dark(Shot.At(W.Client.X + B.X + B.W / 2, W.Client.Y + B.Y));
+    return Shot.At(W.Client.X + B.X + B.W / 2, W.Client.Y + B.Y) == ScreenRgb(cl3DDkShadow);
   }
   // Parks the pointer where the tests look for no window.
   void ParkPointer() { Weston->X()->MovePointer(Weston->Width * Weston->Scale - 1, Weston->Height * Weston->Scale - 1); }
+
+  // Writes Shot where a failing test's reader can look at it; returns where.
+  static std::string Keep(const TImage& Shot) {
+    static int Kept = 0;
+    const std::string Path = testing::TempDir() + "wayland-output-" + std::to_string(getpid()) + "-" +
+                             std::to_string(++Kept) + ".ppm";
+    std::ofstream Out(Path, std::ios::binary);
+    Out << "P6\n" << Shot.W << " " << Shot.H << "\n255\n";
+    for (std::uint32_t P : Shot.Rgb) Out << char(P >> 16) << char(P >> 8) << char(P);
+    return Path;
+  }
 
   static constexpr std::uint32_t Face = 0xF0F0F0;
   std::unique_ptr<TWeston> Weston;

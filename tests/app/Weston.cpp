@@ -34,10 +34,6 @@ TImage ParsePpm(const std::string& Data) {
   return Image;
 }
 
-// The pointer, which weston draws into its output, is parked in the bottom
-// right corner: what is there is left out.
-constexpr int PointerCorner = 64;
-
 bool AllBackground(const TImage& Image) {
   if (Image.Rgb.empty()) return false;
   for (int Y = 0; Y < Image.H; ++Y)
@@ -82,9 +78,16 @@ TWeston::TWeston(TWestonBackend ABackend, int AScale, int AWidth, int AHeight)
   if (!WaitUntil([&] { return !Compositor->Running() || std::filesystem::exists(RuntimeDir + "/" + Socket); }) ||
       !Compositor->Running())
     throw std::runtime_error("weston did not start: " + Compositor->Stderr());
-  if (Screen) Screen->MovePointer(Width * Scale - 1, Height * Scale - 1);
   TImage Last;
-  if (!WaitUntil([&] { return AllBackground(Last = Capture()); })) {
+  if (!WaitUntil([&] {
+        // Weston moves its pointer by X's motion relative to where X said it
+        // entered: out of weston's window and back in, so that the two agree.
+        if (Screen) {
+          Screen->MovePointer(Screen->Width() - 1, Screen->Height() - 1);
+          Screen->MovePointer(Width * Scale - 1, Height * Scale - 1);
+        }
+        return AllBackground(Last = Capture());
+      })) {
     std::string Seen = Last.Rgb.empty() ? "nothing" : "";
     for (int Y = 0; Y < Last.H && Seen.empty(); ++Y)
       for (int X = 0; X < Last.W && Seen.empty(); ++X)

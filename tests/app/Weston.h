@@ -15,6 +15,9 @@ enum class TWestonBackend { Headless, X11 };
 
 // The background weston shows around windows.
 constexpr std::uint32_t WestonBackground = 0x204060;
+// The tests park the pointer in the output's bottom-right corner, and weston
+// draws it there: a square this wide is left out of what they look at.
+constexpr int PointerCorner = 64;
 
 class TWeston {
 public:

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,18 @@ namespace {
 
 // A plain pointer, not an owning static: the window system owns the connection.
 TWlConnection* Connection = nullptr;
+
+// What libwayland would print on stderr by itself, kept for the one line
+// that says why the connection failed.
+std::string LibraryMessage;
+
+void KeepLibraryMessage(const char* Format, va_list Args) {
+  char Text[512];
+  std::vsnprintf(Text, sizeof Text, Format, Args);
+  LibraryMessage = Text;
+  while (!LibraryMessage.empty() && LibraryMessage.back() == '\n') LibraryMessage.pop_back();
+  if (LibraryMessage.starts_with("error: ")) LibraryMessage.erase(0, 7);
+}
 
 std::string DisplayName() {
   if (const char* Socket = std::getenv("WAYLAND_SOCKET"); Socket && *Socket) return std::string("socket ") + Socket;
@@ -99,9 +112,12 @@ TWlConnection& Compositor() {
 }
 
 TWlConnection::TWlConnection(const std::string& ATitle) : Title(ATitle) {
+  wl_log_set_handler_client(KeepLibraryMessage);
+  LibraryMessage.clear();
   Display = wl_display_connect(nullptr);
   if (!Display)
-    throw Exception("cannot connect to the Wayland compositor \"" + DisplayName() + "\": " + std::strerror(errno));
+    throw Exception("cannot connect to the Wayland compositor \"" + DisplayName() +
+                    "\": " + (LibraryMessage.empty() ? std::strerror(errno) : LibraryMessage));
   try {
     Registry = wl_display_get_registry(Display);
     wl_registry_add_listener(Registry, &RegistryListener, this);
