@@ -256,6 +256,9 @@ TFreeTypeFonts::TFreeTypeFonts() {
 TFreeTypeFonts::~TFreeTypeFonts() {
   Open.clear();
   FT_Done_FreeType(Library);
+  // Fontconfig's configuration, read when the first font was asked for, is
+  // freed only on request.
+  FcFini();
 }
 
 TFreeTypeFont& TFreeTypeFonts::Font(const TFont& F) {

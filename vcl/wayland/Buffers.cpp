@@ -81,6 +81,9 @@ bool TShmBuffers::Attach(wl_surface* Surface, const TPixelImage& Image, const TP
   B->Stale = {};
   B->Busy = true;
   wl_surface_attach(Surface, B->Buffer, 0, 0);
-  wl_surface_damage_buffer(Surface, Copy.X, Copy.Y, Copy.W, Copy.H);
+  // The compositor repaints only what changed since the last commit; the rest
+  // of the copy only caught this buffer up.
+  const TPixelRect Changed = Damage.Intersect(Image.Bounds());
+  wl_surface_damage_buffer(Surface, Changed.X, Changed.Y, Changed.W, Changed.H);
   return true;
 }

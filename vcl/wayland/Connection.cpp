@@ -273,6 +273,10 @@ void TWlConnection::Post(TWlFormWindow* Window, std::function<void(TWlFormWindow
 }
 
 void TWlConnection::RunOne() {
+  // The cursor theme takes a while to read: it is read once the first window
+  // is up and nothing waits, not when the pointer first comes.
+  if (Queue.empty() && !CursorTheme && Pointer && !Windows.empty() && !ReadAndDispatch(0))
+    LoadCursorTheme(OutputScale());
   while (Queue.empty()) ReadAndDispatch(-1);
   TPosted Next = std::move(Queue.front());
   Queue.pop_front();
@@ -403,15 +407,17 @@ void TWlConnection::PointerButton(std::uint32_t Serial, std::uint32_t Button, st
   if (PointerWindow) PointerWindow->PointerButton(Serial, Button, State == WL_POINTER_BUTTON_STATE_PRESSED);
 }
 
+void TWlConnection::LoadCursorTheme(int Scale) {
+  if (CursorTheme) wl_cursor_theme_destroy(CursorTheme);
+  const char* SizeText = std::getenv("XCURSOR_SIZE");
+  const int Size = SizeText && std::atoi(SizeText) > 0 ? std::atoi(SizeText) : 24;
+  CursorTheme = wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), Size * Scale, Shm);
+  CursorThemeScale = Scale;
+}
+
 void TWlConnection::SetCursor(const char* Shape, int Scale) {
   if (!Pointer || (CursorShape == Shape && CursorScale == Scale)) return;
-  if (!CursorTheme || CursorThemeScale != Scale) {
-    if (CursorTheme) wl_cursor_theme_destroy(CursorTheme);
-    const char* SizeText = std::getenv("XCURSOR_SIZE");
-    const int Size = SizeText && std::atoi(SizeText) > 0 ? std::atoi(SizeText) : 24;
-    CursorTheme = wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), Size * Scale, Shm);
-    CursorThemeScale = Scale;
-  }
+  if (!CursorTheme || CursorThemeScale != Scale) LoadCursorTheme(Scale);
   if (!CursorTheme) return;
   wl_cursor* Cursor = wl_cursor_theme_get_cursor(CursorTheme, Shape);
   if (!Cursor) Cursor = wl_cursor_theme_get_cursor(CursorTheme, "left_ptr");

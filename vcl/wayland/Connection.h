@@ -108,6 +108,7 @@ private:
   void Close();
   void ReleasePointer();
   void ReleaseKeyboard();
+  void LoadCursorTheme(int Scale);
   void StartRepeat(std::uint32_t Key);
   void StopRepeat();
   void RepeatDue();
