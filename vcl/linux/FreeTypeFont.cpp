@@ -250,6 +250,9 @@ void TFreeTypeFont::Draw(TPixelImage& Image, const TPixelRect& Clip, int X, int 
 }
 
 TFreeTypeFonts::TFreeTypeFonts() {
+  // Fontconfig's configuration read now, once, as X's font library does:
+  // read on first use instead, FcFini leaves part of it behind.
+  if (!FcInit()) throw Exception("cannot read fontconfig's configuration");
   if (FT_Init_FreeType(&Library)) throw Exception("cannot start the FreeType library");
 }
 
