@@ -90,6 +90,10 @@ TProcess::TProcess(const std::vector<std::string>& Argv, const TEnvChanges& Env,
     auto Eq = Entry.find('=');
     if (Eq != std::string::npos) Vars[Entry.substr(0, Eq)] = Entry.substr(Eq + 1);
   }
+  // Whatever compositor the session that runs the tests may have stays out:
+  // a test that wants one names its own.
+  Vars.erase("WAYLAND_DISPLAY");
+  Vars.erase("WAYLAND_SOCKET");
   for (const auto& [Name, Value] : Env) {
     if (Value)
       Vars[Name] = *Value;
@@ -404,8 +408,7 @@ std::unique_ptr<TProcess> TScreen::Start(const std::vector<std::string>& Argv, c
                                          const std::string& WorkDir) {
   static int Started = 0;
   std::string Stem = Temp.Path() + "/program" + std::to_string(++Started);
-  // On X, whatever compositor the session that runs the tests may have.
-  TEnvChanges All{{"DISPLAY", FDisplayName}, {"WAYLAND_DISPLAY", std::nullopt}, {"WAYLAND_SOCKET", std::nullopt}};
+  TEnvChanges All{{"DISPLAY", FDisplayName}};
   All.insert(All.end(), Env.begin(), Env.end());
   return std::make_unique<TProcess>(ProgramCommand(Argv), All, Stem, WorkDir);
 }
