@@ -3,18 +3,20 @@
 # Usage: scripts/deps.sh run|test|bench|fuzz|windows|package|web
 set -euo pipefail
 
-build=(cmake ninja-build g++ pkg-config libx11-dev libxft-dev libfontconfig-dev fonts-dejavu-core)
+build=(cmake ninja-build g++ pkg-config libx11-dev libxft-dev libfontconfig-dev fonts-dejavu-core
+       libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev libfreetype-dev)
 windows=(cmake ninja-build g++ g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
 # The page: the compiler to WebAssembly, node to run its output, a browser to test it in.
 web=(cmake ninja-build emscripten nodejs chromium fonts-dejavu-core)
 case "${1:-run}" in
   run) want=("${build[@]}") ;;
   test) want=("${build[@]}" libgtest-dev libxtst-dev xvfb openbox fluxbox kwin-x11 kwin-style-breeze dbus-daemon
-              imagemagick fonts-cabin unicode-data
+              imagemagick fonts-cabin unicode-data weston
               g++-i686-linux-gnu g++-arm-linux-gnueabihf g++-s390x-linux-gnu g++-aarch64-linux-gnu
               qemu-user clang valgrind "${windows[@]}" wine wine64
               desktop-file-utils appstream man-db librsvg2-bin "${web[@]}") ;;
-  bench) want=("${build[@]}" libbenchmark-dev libxtst-dev libxdamage-dev xvfb fluxbox openbox wine wine64 "${web[@]}") ;;
+  bench) want=("${build[@]}" libbenchmark-dev libxtst-dev libxdamage-dev xvfb fluxbox openbox wine wine64 weston xwayland
+               "${web[@]}") ;;
   fuzz) want=("${build[@]}" clang libclang-rt-14-dev) ;;
   windows) want=("${windows[@]}") ;;
   package) want=("${build[@]}" dpkg-dev binutils lintian zip) ;;

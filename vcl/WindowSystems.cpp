@@ -38,14 +38,16 @@ std::unique_ptr<TWindowSystem> OpenWindowSystem(const std::string& Title) {
     throw Exception("VCL_WINDOW_SYSTEM names " + Quote(Forced) + ", which this build does not serve (it serves " +
                     Known + ")");
   }
-  std::string Failure = "no window system is available";
+  // Every offered system's reason, in the order tried: a session that names a
+  // compositor which does not answer is told so, not only why X failed after it.
+  std::string Failure;
   for (const TWindowSystemEntry& E : List) {
     if (E.Preference < 0 || !E.Offered()) continue;
     try {
       return E.Open(Title);
     } catch (const Exception& Failed) {
-      Failure = Failed.what();
+      Failure += (Failure.empty() ? "" : "; ") + std::string(Failed.what());
     }
   }
-  throw Exception(Failure);
+  throw Exception(Failure.empty() ? "no window system is available" : Failure);
 }

@@ -93,6 +93,10 @@ TProcess::TProcess(const std::vector<std::string>& Argv, const TEnvChanges& Env,
     auto Eq = Entry.find('=');
     if (Eq != std::string::npos) Vars[Entry.substr(0, Eq)] = Entry.substr(Eq + 1);
   }
+  // Whatever compositor the session that runs the tests may have stays out:
+  // a test that wants one names its own.
+  Vars.erase("WAYLAND_DISPLAY");
+  Vars.erase("WAYLAND_SOCKET");
   for (const auto& [Name, Value] : Env) {
     if (Value)
       Vars[Name] = *Value;

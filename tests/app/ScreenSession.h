@@ -51,8 +51,9 @@ using TEnvChanges = std::vector<std::pair<std::string, std::optional<std::string
 // files. Its group is killed when the object goes, unless it has been reaped.
 class TProcess {
 public:
-  // Environment: this process's own, changed by Env. Descriptors without
-  // close-on-exec are passed on. Runs in WorkDir when one is given.
+  // Environment: this process's own without any Wayland compositor, changed
+  // by Env. Descriptors without close-on-exec are passed on. Runs in WorkDir
+  // when one is given.
   TProcess(const std::vector<std::string>& Argv, const TEnvChanges& Env, const std::string& LogStem,
            const std::string& WorkDir = {});
   ~TProcess();

@@ -1,0 +1,145 @@
+#pragma once
+// The connection to the Wayland compositor, private to the layer: its globals,
+// the seat's pointer and keyboard, the cursor, and the queue that turns what
+// the compositor says into work done outside libwayland's callbacks.
+
+#include <wayland-client.h>
+#include <wayland-cursor.h>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FreeTypeFont.h"
+#include "Keyboard.h"
+#include "fractional-scale-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
+#include "xdg-decoration-unstable-v1-client-protocol.h"
+#include "xdg-shell-client-protocol.h"
+
+class TWlFormWindow;
+
+class TWlConnection {
+public:
+  // Throws Exception when no compositor answers. Title heads the line printed
+  // should the connection be lost.
+  explicit TWlConnection(const std::string& Title);
+  ~TWlConnection();
+  TWlConnection(const TWlConnection&) = delete;
+  TWlConnection& operator=(const TWlConnection&) = delete;
+
+  wl_display* Display = nullptr;
+  wl_registry* Registry = nullptr;
+  wl_compositor* Compositor = nullptr;
+  wl_shm* Shm = nullptr;
+  xdg_wm_base* WmBase = nullptr;
+  zxdg_decoration_manager_v1* Decorations = nullptr;  // null: every window draws its own frame
+  wp_viewporter* Viewporter = nullptr;
+  wp_fractional_scale_manager_v1* FractionalScale = nullptr;
+  wl_seat* Seat = nullptr;
+  wl_pointer* Pointer = nullptr;
+  wl_keyboard* Keyboard = nullptr;
+
+  std::string Title;
+  TFreeTypeFonts Fonts;
+  // The density the forms are fitted to: 96 per inch at scale 1.
+  int PixelsPerInch = 96;
+
+  // The largest integer scale of the outputs, which a new window starts at.
+  int OutputScale() const;
+  int ScaleOf(wl_output* Output) const;
+
+  // Our windows, by surface, for the seat's events.
+  void Register(wl_surface* Surface, TWlFormWindow* Window);
+  void Unregister(wl_surface* Surface);
+  TWlFormWindow* Find(wl_surface* Surface) const;
+
+  // Work for the layer, done by Run outside libwayland's callbacks, so that a
+  // handler's exception never unwinds through them. Window names the window
+  // the work is for; it is skipped when that window is gone by then.
+  void Post(TWlFormWindow* Window, std::function<void(TWlFormWindow&)> Work);
+  // Runs one piece of posted work, reading from the compositor until there is one.
+  void RunOne();
+  // Reads and dispatches until Done holds (a window's first configure, say).
+  void DispatchUntil(const std::function<bool()>& Done);
+  void Flush();
+  // Every window's changes reach the compositor.
+  void PresentAll();
+
+  // The serial of the last press, which a move, resize or menu request quotes.
+  std::uint32_t LastPressSerial = 0;
+  // Sets the pointer's shape over one of our surfaces ("default", "n-resize", ...).
+  void SetCursor(const char* Shape, int Scale);
+
+  // Listeners' entry points.
+  void Global(std::uint32_t Name, const char* Interface, std::uint32_t Version);
+  void GlobalRemove(std::uint32_t Name);
+  void SeatCapabilities(std::uint32_t Caps);
+  void PointerEnter(std::uint32_t Serial, wl_surface* Surface, wl_fixed_t X, wl_fixed_t Y);
+  void PointerLeave(wl_surface* Surface);
+  void PointerMotion(wl_fixed_t X, wl_fixed_t Y);
+  void PointerButton(std::uint32_t Serial, std::uint32_t Button, std::uint32_t State);
+  void KeyboardKeymap(std::uint32_t Format, int Fd, std::uint32_t Size);
+  void KeyboardEnter(wl_surface* Surface);
+  void KeyboardLeave(wl_surface* Surface);
+  void KeyboardKey(std::uint32_t Key, std::uint32_t State);
+  void KeyboardModifiers(std::uint32_t Depressed, std::uint32_t Latched, std::uint32_t Locked, std::uint32_t Group);
+  void KeyboardRepeatInfo(std::int32_t Rate, std::int32_t Delay);
+
+private:
+  struct TOutput {
+    TWlConnection* Owner;
+    wl_output* Output;
+    std::uint32_t Name;
+    int Scale = 1;
+  };
+  struct TPosted {
+    std::uint64_t Window;
+    std::function<void(TWlFormWindow&)> Work;
+  };
+  bool ReadAndDispatch(int Timeout);
+  // Before the connection is up, throws Exception with the reason; after, the
+  // compositor is gone or ended the connection: one line and exit 1.
+  [[noreturn]] void Fail();
+  void Close();
+  void ReleasePointer();
+  void ReleaseKeyboard();
+  void LoadCursorTheme(int Scale);
+  void StartRepeat(std::uint32_t Key);
+  void StopRepeat();
+  void RepeatDue();
+
+  std::vector<std::unique_ptr<TOutput>> Outputs;
+  bool Established = false;
+  std::map<wl_surface*, TWlFormWindow*> Windows;
+  // Posted work names its window by a number never reused, not by its address.
+  std::map<TWlFormWindow*, std::uint64_t> Ids;
+  std::uint64_t LastId = 0;
+  std::deque<TPosted> Queue;
+
+  // The pointer: over which window, where (in surface units), on which surface.
+  TWlFormWindow* PointerWindow = nullptr;
+  double PointerX = 0, PointerY = 0;
+  std::uint32_t EnterSerial = 0;
+  wl_cursor_theme* CursorTheme = nullptr;
+  int CursorThemeScale = 0;
+  wl_surface* CursorSurface = nullptr;
+  std::string CursorShape;
+  int CursorScale = 0;
+
+  // The keyboard, its focus and the key being repeated by us.
+  TKeyboardMap Keys;
+  TWlFormWindow* KeyboardWindow = nullptr;
+  int RepeatTimer = -1;
+  std::uint32_t RepeatKey = 0;
+  std::int32_t RepeatRate = 25, RepeatDelay = 600;
+};
+
+constexpr int ConnectDeadlineSeconds = 10;
+
+// The open connection; throws Exception when none is open.
+TWlConnection& Compositor();

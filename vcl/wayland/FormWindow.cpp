@@ -1,0 +1,407 @@
+#include "FormWindow.h"
+
+#include <linux/input-event-codes.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "ButtonWindow.h"
+#include "ImagePainter.h"
+#include "StdCtrls.h"
+
+namespace {
+
+// Buffer pixels for a length in surface units, and back, at a scale in 120ths.
+int ToBuffer(int Surface, std::uint32_t Scale120) {
+  return static_cast<int>(std::lround(static_cast<double>(Surface) * Scale120 / 120));
+}
+int ToSurface(int Buffer, std::uint32_t Scale120) {
+  return std::max(1, static_cast<int>(std::ceil(static_cast<double>(Buffer) * 120 / Scale120 - 1e-9)));
+}
+
+bool IsSizeable(const TForm& Form) { return Form.BorderStyle != TFormBorderStyle::bsDialog; }
+
+const xdg_surface_listener SurfaceListener = {
+    .configure = [](void* Data, xdg_surface*, std::uint32_t Serial) {
+      static_cast<TWlFormWindow*>(Data)->SurfaceConfigure(Serial);
+    }};
+
+const xdg_toplevel_listener ToplevelListener = {
+    .configure =
+        [](void* Data, xdg_toplevel*, std::int32_t Width, std::int32_t Height, wl_array* States) {
+          bool Activated = false, Maximized = false;
+          for (auto* State = static_cast<std::uint32_t*>(States->data);
+               reinterpret_cast<char*>(State) < static_cast<char*>(States->data) + States->size; ++State) {
+            Activated |= *State == XDG_TOPLEVEL_STATE_ACTIVATED;
+            Maximized |= *State == XDG_TOPLEVEL_STATE_MAXIMIZED;
+          }
+          static_cast<TWlFormWindow*>(Data)->ToplevelConfigure(Width, Height, Activated, Maximized);
+        },
+    .close =
+        [](void* Data, xdg_toplevel*) {
+          auto* W = static_cast<TWlFormWindow*>(Data);
+          Compositor().Post(W, [](TWlFormWindow& Closed) { Closed.Form.Close(); });
+        },
+    .configure_bounds = [](void*, xdg_toplevel*, std::int32_t, std::int32_t) {},
+    .wm_capabilities = [](void*, xdg_toplevel*, wl_array*) {},
+};
+
+const zxdg_toplevel_decoration_v1_listener DecorationListener = {
+    .configure = [](void* Data, zxdg_toplevel_decoration_v1*, std::uint32_t Mode) {
+      static_cast<TWlFormWindow*>(Data)->DecorationMode(Mode == ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
+    }};
+
+const wl_surface_listener WlSurfaceListener = {
+    .enter = [](void* Data, wl_surface*, wl_output* Output) { static_cast<TWlFormWindow*>(Data)->OutputEntered(Output); },
+    .leave = [](void* Data, wl_surface*, wl_output* Output) { static_cast<TWlFormWindow*>(Data)->OutputLeft(Output); },
+};
+
+const wp_fractional_scale_v1_listener FractionalListener = {
+    .preferred_scale = [](void* Data, wp_fractional_scale_v1*, std::uint32_t Scale120) {
+      static_cast<TWlFormWindow*>(Data)->PreferredScale(Scale120);
+    }};
+
+}  // namespace
+
+TWlFormWindow::TWlFormWindow(TForm& AForm)
+    : Form(AForm), C(Compositor()), Buffers(C.Shm, [this] {
+        // A change that found every buffer held goes out now that one is free.
+        if (!Damage.Empty()) C.Post(this, [](TWlFormWindow&) {});
+      }) {
+  Surface = wl_compositor_create_surface(C.Compositor);
+  wl_surface_add_listener(Surface, &WlSurfaceListener, this);
+  C.Register(Surface, this);
+  if (C.Viewporter) Viewport = wp_viewporter_get_viewport(C.Viewporter, Surface);
+  if (C.FractionalScale) {
+    FractionalScale = wp_fractional_scale_manager_v1_get_fractional_scale(C.FractionalScale, Surface);
+    wp_fractional_scale_v1_add_listener(FractionalScale, &FractionalListener, this);
+  }
+  Scale120 = static_cast<std::uint32_t>(120 * C.OutputScale());
+  Frame.Set(!C.Decorations, Scale(), IsSizeable(Form));
+}
+
+TWlFormWindow::~TWlFormWindow() {
+  C.Unregister(Surface);
+  if (Decoration) zxdg_toplevel_decoration_v1_destroy(Decoration);
+  if (Toplevel) xdg_toplevel_destroy(Toplevel);
+  if (XdgSurface) xdg_surface_destroy(XdgSurface);
+  if (FractionalScale) wp_fractional_scale_v1_destroy(FractionalScale);
+  if (Viewport) wp_viewport_destroy(Viewport);
+  wl_surface_destroy(Surface);
+  C.Flush();
+}
+
+// The toplevel's role, named and sized, and the first commit that asks the
+// compositor for its size.
+void TWlFormWindow::MapRequest() {
+  XdgSurface = xdg_wm_base_get_xdg_surface(C.WmBase, Surface);
+  xdg_surface_add_listener(XdgSurface, &SurfaceListener, this);
+  Toplevel = xdg_surface_get_toplevel(XdgSurface);
+  xdg_toplevel_add_listener(Toplevel, &ToplevelListener, this);
+  xdg_toplevel_set_title(Toplevel, Form.Caption.c_str());
+  // The desktop entry's id ties the window to the menu entry and its icon.
+  xdg_toplevel_set_app_id(Toplevel, DESKTOP_ENTRY_ID);
+  if (TForm* Main = Application.MainForm(); Main && Main != &Form && Main->FormDriver())
+    if (auto* Owner = static_cast<TWlFormWindow*>(Main->FormDriver()); Owner->Toplevel)
+      xdg_toplevel_set_parent(Toplevel, Owner->Toplevel);
+  if (C.Decorations) {
+    Decoration = zxdg_decoration_manager_v1_get_toplevel_decoration(C.Decorations, Toplevel);
+    zxdg_toplevel_decoration_v1_add_listener(Decoration, &DecorationListener, this);
+    zxdg_toplevel_decoration_v1_set_mode(Decoration, ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
+  }
+  Configured = HavePending = false;
+  wl_surface_commit(Surface);
+}
+
+void TWlFormWindow::Show(TShowCommand Command) {
+  if (Mapped) return;
+  MapRequest();
+  if (Command == TShowCommand::Maximized) xdg_toplevel_set_maximized(Toplevel);
+  C.DispatchUntil([this] { return HavePending; });
+  ApplyConfigure();
+  Mapped = true;
+  // A client cannot start minimised; it can ask once it is there.
+  if (Command == TShowCommand::MinimizedNoActivate) xdg_toplevel_set_minimized(Toplevel);
+  Present();
+  C.Flush();
+}
+
+void TWlFormWindow::Hide() {
+  if (!Mapped) return;
+  if (ClientHeld) {
+    ClientHeld = false;
+    Input({TInputKind::PointerLost});
+  }
+  wl_surface_attach(Surface, nullptr, 0, 0);
+  wl_surface_commit(Surface);
+  if (Decoration) zxdg_toplevel_decoration_v1_destroy(Decoration);
+  xdg_toplevel_destroy(Toplevel);
+  xdg_surface_destroy(XdgSurface);
+  Decoration = nullptr;
+  Toplevel = nullptr;
+  XdgSurface = nullptr;
+  Mapped = false;
+  C.Flush();
+}
+
+// ---- size, scale and frame ----------------------------------------------------
+
+void TWlFormWindow::ToplevelConfigure(int Width, int Height, bool AActivated, bool AMaximized) {
+  PendingWidth = Width;
+  PendingHeight = Height;
+  Activated = AActivated;
+  Maximized = AMaximized;
+}
+
+void TWlFormWindow::SurfaceConfigure(std::uint32_t Serial) {
+  PendingSerial = Serial;
+  HavePending = true;
+  C.Post(this, [](TWlFormWindow& W) {
+    if (W.HavePending && W.Mapped) W.ApplyConfigure();
+  });
+}
+
+void TWlFormWindow::DecorationMode(bool ServerSide) { Frame.Set(!ServerSide, Scale(), IsSizeable(Form)); }
+
+void TWlFormWindow::ApplyConfigure() {
+  HavePending = false;
+  int Width = PendingWidth, Height = PendingHeight;
+  if (Width <= 0 || Height <= 0) {
+    if (SurfaceWidth > 0) {
+      Width = SurfaceWidth;
+      Height = SurfaceHeight;
+    } else {
+      // The stored outer size, frame included where we draw it; a box sized by
+      // its contents gets its frame around them.
+      const int Extra = Form.SizeIsClientSize;
+      Width = ToSurface(Form.Width + Extra * Frame.Width(), Scale120);
+      Height = ToSurface(Form.Height + Extra * Frame.Height(), Scale120);
+    }
+  }
+  if (!IsSizeable(Form)) {
+    xdg_toplevel_set_min_size(Toplevel, Width, Height);
+    xdg_toplevel_set_max_size(Toplevel, Width, Height);
+  } else {
+    const int FrameWidth = ToSurface(Frame.Width(), Scale120), FrameHeight = ToSurface(Frame.Height(), Scale120);
+    xdg_toplevel_set_min_size(Toplevel, FrameWidth + 1 + (Frame.Drawn() ? 3 * FrameHeight : 0), FrameHeight + 1);
+  }
+  Reshape(Width, Height, false);
+  xdg_surface_ack_configure(XdgSurface, PendingSerial);
+  xdg_surface_set_window_geometry(XdgSurface, 0, 0, SurfaceWidth, SurfaceHeight);
+  CommitNeeded = true;
+}
+
+void TWlFormWindow::Reshape(int Width, int Height, bool Fresh) {
+  const int BufferWidth = ToBuffer(Width, Scale120), BufferHeight = ToBuffer(Height, Scale120);
+  SurfaceWidth = Width;
+  SurfaceHeight = Height;
+  if (Fractional() && Viewport) {
+    wl_surface_set_buffer_scale(Surface, 1);
+    wp_viewport_set_destination(Viewport, Width, Height);
+  } else {
+    wl_surface_set_buffer_scale(Surface, static_cast<std::int32_t>(Scale120 / 120));
+  }
+
+  // Every pixel is opaque: the compositor need not blend what lies beneath.
+  wl_region* Opaque = wl_compositor_create_region(C.Compositor);
+  wl_region_add(Opaque, 0, 0, Width, Height);
+  wl_surface_set_opaque_region(Surface, Opaque);
+  wl_region_destroy(Opaque);
+
+  if (Fresh || BufferWidth != Image.Width() || BufferHeight != Image.Height()) {
+    TPixelImage Old = std::move(Image);
+    const TPixelRect OldClient = ClientRect();
+    Image = TPixelImage(BufferWidth, BufferHeight, PixelOf(Form.Color));
+    const TPixelRect Client = ClientRect();
+    // What still fits stays where it was; the rest is painted afresh.
+    TPixelRect Kept;
+    if (!Fresh && Old.Width() > 0)
+      Kept = TPixelRect{Client.X, Client.Y, std::min(OldClient.W, Client.W), std::min(OldClient.H, Client.H)};
+    if (!Kept.Empty()) Image.CopyFrom(Old, Kept);
+    PaintClient({Client.X + Kept.W, Client.Y, Client.W - Kept.W, Client.H});
+    PaintClient({Client.X, Client.Y + Kept.H, Kept.W, Client.H - Kept.H});
+  }
+  PaintFrame();
+  Damage = Image.Bounds();
+}
+
+void TWlFormWindow::PaintFrame() {
+  if (!Frame.Drawn()) return;
+  Frame.Paint(Image, C.Fonts, Form.Caption, Activated, PressedBox);
+  // Damage is one rectangle, and the frame's spans all of it.
+  Damage = Image.Bounds();
+}
+
+void TWlFormWindow::PaintClient(const TPixelRect& Area) {
+  const TPixelRect Clip = Area.Intersect(ClientRect());
+  if (Clip.Empty()) return;
+  Image.Fill(Clip, PixelOf(Form.Color));
+  TImagePainter Painter(Image, C.Fonts, Frame.Left(), Frame.Top(), Clip);
+  Form.Paint(Painter);
+  for (TWlButtonWindow* B : Buttons) {
+    const TButton& Button = B->Button();
+    if (!Clip.Intersect({Frame.Left() + Button.Left, Frame.Top() + Button.Top, Button.Width, Button.Height}).Empty())
+      PaintButton(*B);
+  }
+  Damage = Damage.Unite(Clip);
+}
+
+void TWlFormWindow::PaintButton(TWlButtonWindow& B) {
+  const TButton& Button = B.Button();
+  const TPixelRect Area =
+      TPixelRect{Frame.Left() + Button.Left, Frame.Top() + Button.Top, Button.Width, Button.Height}.Intersect(
+          ClientRect());
+  if (Area.Empty()) return;
+  TImagePainter Painter(Image, C.Fonts, Frame.Left() + Button.Left, Frame.Top() + Button.Top, Area);
+  B.Drawn().Paint(Painter);
+  Damage = Damage.Unite(Area);
+}
+
+void TWlFormWindow::Detach(TWlButtonWindow* Button) { std::erase(Buttons, Button); }
+
+void TWlFormWindow::OutputEntered(wl_output* Output) {
+  Outputs.push_back(Output);
+  if (FractionalScale) return;
+  int Largest = 1;
+  for (wl_output* O : Outputs) Largest = std::max(Largest, C.ScaleOf(O));
+  const auto New = static_cast<std::uint32_t>(120 * Largest);
+  C.Post(this, [New](TWlFormWindow& W) { W.Rescale(New); });
+}
+
+void TWlFormWindow::OutputLeft(wl_output* Output) { std::erase(Outputs, Output); }
+
+void TWlFormWindow::PreferredScale(std::uint32_t New) {
+  // Without a viewport only whole scales can be shown.
+  if (!Viewport) New = std::max<std::uint32_t>(120, (New + 60) / 120 * 120);
+  C.Post(this, [New](TWlFormWindow& W) { W.Rescale(New); });
+}
+
+// A new density: the form fits itself to it as at start-up, and everything is
+// painted afresh on a new buffer, so what was drawn is gone.
+void TWlFormWindow::Rescale(std::uint32_t New) {
+  if (New == Scale120 || New == 0) return;
+  Scale120 = New;
+  C.PixelsPerInch = static_cast<int>(std::lround(96.0 * New / 120));
+  Form.ScaleToScreen();
+  Frame.Set(Frame.Drawn(), Scale(), IsSizeable(Form));
+  if (!Mapped || SurfaceWidth <= 0) return;
+  Reshape(SurfaceWidth, SurfaceHeight, true);
+  CommitNeeded = true;
+}
+
+// ---- pixels -------------------------------------------------------------------
+
+void TWlFormWindow::SetPixel(int X, int Y, TColor Color) {
+  if (X < 0 || Y < 0 || X >= ClientWidth() || Y >= ClientHeight()) return;
+  Image.At(Frame.Left() + X, Frame.Top() + Y) = PixelOf(Color);
+  Damage = Damage.Unite({Frame.Left() + X, Frame.Top() + Y, 1, 1});
+}
+
+TColor TWlFormWindow::GetPixel(int X, int Y) {
+  if (X < 0 || Y < 0 || X >= ClientWidth() || Y >= ClientHeight()) return clBlack;
+  return ColorOf(Image.At(Frame.Left() + X, Frame.Top() + Y));
+}
+
+std::unique_ptr<TWindowDriver> TWlFormWindow::CreateButton(TButton& Button) {
+  auto Driver = std::make_unique<TWlButtonWindow>(Button, *this);
+  if (Mapped) PaintButton(*Driver);
+  return Driver;
+}
+
+void TWlFormWindow::Present() {
+  if (!Mapped || (Damage.Empty() && !CommitNeeded)) return;
+  if (!Damage.Empty() && !Buffers.Attach(Surface, Image, Damage)) return;
+  Damage = {};
+  CommitNeeded = false;
+  wl_surface_commit(Surface);
+}
+
+// ---- input --------------------------------------------------------------------
+
+void TWlFormWindow::Input(const TInputEvent& Event) {
+  C.Post(this, [Event](TWlFormWindow& W) { Application.DispatchInput(W.Form, Event); });
+}
+
+void TWlFormWindow::PointerMotion(double X, double Y) {
+  const int BX = PointerX = static_cast<int>(std::floor(X * Scale()));
+  const int BY = PointerY = static_cast<int>(std::floor(Y * Scale()));
+  if (ClientHeld) {
+    Input({TInputKind::PointerMove, BX - Frame.Left(), BY - Frame.Top()});
+    return;
+  }
+  PointerPart = Frame.HitTest(BX, BY, Image.Width(), Image.Height());
+  C.SetCursor(CursorShapeOf(PointerPart), static_cast<int>(std::ceil(Scale())));
+  if (PointerPart == TFramePart::Client) Input({TInputKind::PointerMove, BX - Frame.Left(), BY - Frame.Top()});
+  if (PressedBox != TFramePart::Client && PointerPart != PressedBox) {
+    PressedBox = TFramePart::Client;
+    PaintFrame();
+  }
+}
+
+void TWlFormWindow::PointerButton(std::uint32_t Serial, std::uint32_t Button, bool Pressed) {
+  if (Button == BTN_LEFT && (ClientHeld || (Pressed && PointerPart == TFramePart::Client))) {
+    ClientHeld = Pressed;
+    Input({Pressed ? TInputKind::PointerDown : TInputKind::PointerUp, PointerX - Frame.Left(), PointerY - Frame.Top()});
+    return;
+  }
+  if (!Toplevel) return;
+  if (Button == BTN_RIGHT && Pressed && PointerPart == TFramePart::Title) {
+    xdg_toplevel_show_window_menu(Toplevel, C.Seat, Serial, 0, 0);
+    return;
+  }
+  if (Button != BTN_LEFT) return;
+  switch (PointerPart) {
+    case TFramePart::Title:
+      if (Pressed) xdg_toplevel_move(Toplevel, C.Seat, Serial);
+      break;
+    case TFramePart::Minimize: case TFramePart::Maximize: case TFramePart::Close:
+      if (Pressed) {
+        PressedBox = PointerPart;
+      } else if (PressedBox == PointerPart) {
+        PressedBox = TFramePart::Client;
+        FrameAction(PointerPart);
+      }
+      PaintFrame();
+      break;
+    case TFramePart::Client:
+      break;
+    default:
+      if (Pressed) {
+        static constexpr std::pair<TFramePart, xdg_toplevel_resize_edge> Edges[] = {
+            {TFramePart::Top, XDG_TOPLEVEL_RESIZE_EDGE_TOP},
+            {TFramePart::Bottom, XDG_TOPLEVEL_RESIZE_EDGE_BOTTOM},
+            {TFramePart::Left, XDG_TOPLEVEL_RESIZE_EDGE_LEFT},
+            {TFramePart::Right, XDG_TOPLEVEL_RESIZE_EDGE_RIGHT},
+            {TFramePart::TopLeft, XDG_TOPLEVEL_RESIZE_EDGE_TOP_LEFT},
+            {TFramePart::TopRight, XDG_TOPLEVEL_RESIZE_EDGE_TOP_RIGHT},
+            {TFramePart::BottomLeft, XDG_TOPLEVEL_RESIZE_EDGE_BOTTOM_LEFT},
+            {TFramePart::BottomRight, XDG_TOPLEVEL_RESIZE_EDGE_BOTTOM_RIGHT}};
+        for (auto [Part, Edge] : Edges)
+          if (Part == PointerPart) xdg_toplevel_resize(Toplevel, C.Seat, Serial, Edge);
+      }
+      break;
+  }
+}
+
+void TWlFormWindow::FrameAction(TFramePart Part) {
+  if (Part == TFramePart::Close)
+    C.Post(this, [](TWlFormWindow& W) { W.Form.Close(); });
+  else if (Part == TFramePart::Maximize && Maximized)
+    xdg_toplevel_unset_maximized(Toplevel);
+  else if (Part == TFramePart::Maximize)
+    xdg_toplevel_set_maximized(Toplevel);
+  else if (Part == TFramePart::Minimize)
+    xdg_toplevel_set_minimized(Toplevel);
+}
+
+void TWlFormWindow::PointerLeave() {
+  if (ClientHeld) {
+    ClientHeld = false;
+    Input({TInputKind::PointerLost});
+  }
+  if (PressedBox != TFramePart::Client) {
+    PressedBox = TFramePart::Client;
+    PaintFrame();
+  }
+  PointerPart = TFramePart::Client;
+}

@@ -1,0 +1,49 @@
+// The layer's window system on Wayland.
+
+#include "WindowSystem.h"
+
+#include <cstdlib>
+
+#include "Connection.h"
+#include "FormWindow.h"
+#include "ImagePainter.h"
+#include "WindowSystems.h"
+
+namespace {
+
+class TWlWindowSystem : public TWindowSystem {
+public:
+  explicit TWlWindowSystem(const std::string& Title) : Connection(Title) {}
+
+  int ScreenPixelsPerInch() override { return Connection.PixelsPerInch; }
+
+  TTextExtent MeasureText(const TFont& Font, std::string_view Utf8) override {
+    return ::MeasureText(Connection.Fonts, Font, Utf8);
+  }
+
+  std::unique_ptr<TFormDriver> CreateFormWindow(TForm& Form) override {
+    return std::make_unique<TWlFormWindow>(Form);
+  }
+
+  void HandleMessage() override { Connection.RunOne(); }
+
+  void Present() override { Connection.PresentAll(); }
+
+private:
+  TWlConnection Connection;
+};
+
+// A session names its compositor in the environment; whether it answers is
+// for Open to find out.
+bool Offered() {
+  for (const char* Name : {"WAYLAND_DISPLAY", "WAYLAND_SOCKET"})
+    if (const char* Value = std::getenv(Name); Value && *Value) return true;
+  return false;
+}
+
+std::unique_ptr<TWindowSystem> Open(const std::string& Title) { return std::make_unique<TWlWindowSystem>(Title); }
+
+// Before X: where both are there, the compositor's own protocol draws at its scale.
+const TRegisteredWindowSystem Registered({"wayland", 0, Offered, Open});
+
+}  // namespace
