@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs, only those still missing.
-# Usage: scripts/deps.sh run|test|bench|fuzz|windows|package
+# Usage: scripts/deps.sh run|test|bench|fuzz|windows|package|listen
 set -euo pipefail
 
-build=(cmake ninja-build g++ pkg-config libx11-dev libxft-dev libfontconfig-dev fonts-dejavu-core)
+build=(cmake ninja-build g++ pkg-config libx11-dev libxft-dev libfontconfig-dev libsystemd-dev fonts-dejavu-core)
 windows=(cmake ninja-build g++ g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
 case "${1:-run}" in
   run) want=("${build[@]}") ;;
@@ -11,12 +11,15 @@ case "${1:-run}" in
               imagemagick fonts-cabin
               g++-i686-linux-gnu g++-arm-linux-gnueabihf g++-s390x-linux-gnu g++-aarch64-linux-gnu
               qemu-user clang valgrind "${windows[@]}" wine wine64
+              at-spi2-core libatspi2.0-dev
               desktop-file-utils appstream man-db librsvg2-bin) ;;
   bench) want=("${build[@]}" libbenchmark-dev libxtst-dev libxdamage-dev xvfb fluxbox openbox wine wine64) ;;
   fuzz) want=("${build[@]}" clang libclang-rt-14-dev) ;;
   windows) want=("${windows[@]}") ;;
   package) want=("${build[@]}" dpkg-dev binutils lintian) ;;
-  *) echo "usage: $0 run|test|bench|fuzz|windows|package" >&2; exit 2 ;;
+  # scripts/listen.sh: a screen reader speaking into a file.
+  listen) want=("${build[@]}" xvfb dbus-daemon at-spi2-core orca speech-dispatcher) ;;
+  *) echo "usage: $0 run|test|bench|fuzz|windows|package|listen" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -29,5 +32,5 @@ echo "Installing: ${missing[*]}"
 sudo=()
 [ "$(id -u)" -ne 0 ] && sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -q
-"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -q
+"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
