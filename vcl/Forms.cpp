@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Accessible.h"
 #include "Description.h"
 #include "Reader.h"
 #include "Resources.h"
@@ -60,6 +61,26 @@ void TFormCanvas::SetPixel(int X, int Y, TColor Color) {
   TFormDriver* Driver = Form.FormDriver();
   if (!Driver) throw EOutOfResources("Error creating window device context");
   Driver->SetPixel(X, Y, Color);
+  if (AccessibilityListener && X >= 0 && Y >= 0 && X < Driver->ClientWidth() && Y < Driver->ClientHeight())
+    Notes.Drawn(X, Y);
+}
+
+void TFormCanvas::Describe(const std::string& What) {
+  if (!AccessibilityListener) return;
+  Notes.Describe(What);
+  // Said again even when the words are the same: the drawing is new.
+  NotifyAccessibility(TAccessible::DrawingOf(Form), TAccessibleEvent::DescriptionChanged);
+  if (TButton* B = Form.FocusedButton())
+    NotifyAccessibility(TAccessible::ButtonOf(*B), TAccessibleEvent::DescriptionChanged);
+}
+
+void TFormCanvas::Erased(int X, int Y, int Width, int Height) {
+  const std::string Before = Notes.Text();
+  Notes.Erased(X, Y, Width, Height);
+  if (Notes.Text() == Before) return;
+  NotifyAccessibility(TAccessible::DrawingOf(Form), TAccessibleEvent::DescriptionChanged);
+  if (TButton* B = Form.FocusedButton())
+    NotifyAccessibility(TAccessible::ButtonOf(*B), TAccessibleEvent::DescriptionChanged);
 }
 
 TColor TFormCanvas::GetPixel(int X, int Y) {
@@ -86,6 +107,7 @@ TForm::TForm(TComponent* AOwner, std::string AClassName)
 }
 
 TForm::~TForm() {
+  SetVisible(false);
   // Owned controls go first, while the form's window still exists.
   while (!Components().empty()) delete Components().back();
   DestroyHandle();
@@ -131,15 +153,37 @@ void TForm::ScaleToScreen() {
 void TForm::Show(TShowCommand Command) {
   CreateHandle();
   FormDriver()->Show(Command);
+  SetVisible(true);
 }
 
 void TForm::Close() {
-  if (Application.ModalForm() == this)
+  if (Application.ModalForm() == this) {
     ModalResult = 2;
-  else if (Application.MainForm() == this)
+  } else if (Application.MainForm() == this) {
     Application.Terminate();
-  else if (FormDriver())
+  } else if (FormDriver()) {
     FormDriver()->Hide();
+    SetVisible(false);
+  }
+}
+
+void TForm::SetVisible(bool AVisible) {
+  if (FVisible == AVisible) return;
+  if (!AVisible) SetActive(false);
+  FVisible = AVisible;
+  NotifyAccessibility(TAccessible::FrameOf(*this), TAccessibleEvent::Shown, AVisible);
+}
+
+void TForm::SetActive(bool AActive) {
+  if (FActive == AActive) return;
+  FActive = AActive;
+  NotifyAccessibility(TAccessible::FrameOf(*this), TAccessibleEvent::Activated, AActive);
+  if (TButton* B = FocusedButton()) NotifyAccessibility(TAccessible::ButtonOf(*B), TAccessibleEvent::Focused, AActive);
+}
+
+void TForm::ClientOrigin(int& X, int& Y) const {
+  X = Y = 0;
+  if (FormDriver()) FormDriver()->ClientOrigin(X, Y);
 }
 
 int TForm::ShowModal() {
@@ -155,10 +199,12 @@ int TForm::ShowModal() {
   }
   Application.Modal = Outer;
   if (FormDriver()) FormDriver()->Hide();
+  SetVisible(false);
   return ModalResult;
 }
 
 void TForm::WindowDestroyed() {
+  SetVisible(false);
   HandleDestroyed();
   if (Application.MainForm() == this) Application.Terminate();
   if (Application.ModalForm() == this) ModalResult = 2;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "CanvasNotes.h"
 #include "Controls.h"
 #include "Graphics.h"
 
@@ -20,6 +21,11 @@ class TFormCanvas : public TCanvas {
 public:
   explicit TFormCanvas(TForm& AForm) : Form(AForm) {}
 
+  void Describe(const std::string& What) override;
+  // What the drawing shows, in words; empty once repaints have erased it.
+  std::string Described() const { return Notes.Text(); }
+  void Erased(int X, int Y, int Width, int Height);
+
 protected:
   // Both throw EOutOfResources "Error creating window device context" when the
   // form has no window.
@@ -28,6 +34,7 @@ protected:
 
 private:
   TForm& Form;
+  TCanvasNotes Notes;
 };
 
 class TForm : public TControl {
@@ -73,11 +80,26 @@ public:
 
   TFormDriver* FormDriver() const;
 
+  // Shown by the window system, and holding the keyboard.
+  bool Visible() const { return FVisible; }
+  bool Active() const { return FActive; }
+  // The window system says the form got or lost the keyboard.
+  void SetActive(bool AActive);
+  // The window system repainted this part of the client area.
+  void ClientErased(int X, int Y, int W, int H) { FCanvas.Erased(X, Y, W, H); }
+  // What the client area shows, in words.
+  std::string Drawing() const { return FCanvas.Described(); }
+  // The client area's top-left corner on the screen.
+  void ClientOrigin(int& X, int& Y) const;
+
 protected:
   std::unique_ptr<TWindowDriver> CreateDriver() override;
 
 private:
+  void SetVisible(bool AVisible);
   TFormCanvas FCanvas;
+  bool FVisible = false;
+  bool FActive = false;
 };
 
 class TApplication : public TComponent {

@@ -30,6 +30,8 @@ public:
   // Straight onto the client area, at once; outside it nothing happens.
   virtual void SetPixel(int X, int Y, TColor Color) = 0;
   virtual TColor GetPixel(int X, int Y) = 0;
+  // The client area's top-left corner on the screen, as far as the system tells.
+  virtual void ClientOrigin(int& X, int& Y) { X = Y = 0; }
 };
 
 namespace WindowSystem {

@@ -153,6 +153,13 @@ void TXFormWindow::FitFrame(const long Extents[4]) {
   SetPlacementHints(W, Form.Left, Form.Top, FClientWidth, FClientHeight);
 }
 
+void TXFormWindow::ClientOrigin(int& X, int& Y) {
+  TXConnection& S = Server();
+  Window Child;
+  X = Y = 0;
+  XTranslateCoordinates(S.Dpy, W, S.Root, 0, 0, &X, &Y, &Child);
+}
+
 void TXFormWindow::SetPixel(int X, int Y, TColor Color) {
   if (!Contains(X, Y)) return;
   TXConnection& S = Server();
@@ -177,6 +184,7 @@ void TXFormWindow::HandleEvent(const XEvent& E) {
   TXConnection& S = Server();
   switch (E.type) {
     case Expose:
+      Form.ClientErased(E.xexpose.x, E.xexpose.y, E.xexpose.width, E.xexpose.height);
       if (E.xexpose.count == 0) Form.Paint();
       break;
     case PropertyNotify:
@@ -206,6 +214,7 @@ void TXFormWindow::HandleEvent(const XEvent& E) {
       break;
     case FocusIn:
     case FocusOut:
+      if (E.xfocus.detail != NotifyInferior) Form.SetActive(E.type == FocusIn);
       if (E.xfocus.detail != NotifyInferior)
         if (TXButtonWindow* B = ButtonWindowOf(Form.FocusedButton())) {
           B->SetFocused(E.type == FocusIn);

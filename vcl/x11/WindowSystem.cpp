@@ -6,8 +6,10 @@
 
 #include <cerrno>
 
+#include "AtspiBridge.h"
 #include "ButtonWindow.h"
 #include "Connection.h"
+#include "EventSources.h"
 #include "Font.h"
 #include "FormWindow.h"
 #include "StdCtrls.h"
@@ -31,9 +33,15 @@ TForm* FormOf(TControl* C) {
 
 }  // namespace
 
-void WindowSystem::Open(const std::string& Title) { OpenServer(Title); }
+void WindowSystem::Open(const std::string& Title) {
+  OpenServer(Title);
+  StartAtspi();
+}
 
-void WindowSystem::Close() { CloseServer(); }
+void WindowSystem::Close() {
+  StopAtspi();
+  CloseServer();
+}
 
 bool WindowSystem::IsOpen() { return ServerIsOpen(); }
 
@@ -72,6 +80,9 @@ void WindowSystem::Check(const std::string& What) { Server().Check(What); }
 
 void WindowSystem::HandleMessage() {
   TXConnection& S = Server();
+  // The server's events and the other connections' together; XPending sends
+  // what was drawn meanwhile.
+  while (!XPending(S.Dpy)) WaitForInput(ConnectionNumber(S.Dpy));
   XEvent E;
   XNextEvent(S.Dpy, &E);
   TXWindow* Target = S.Find(E.xany.window);
