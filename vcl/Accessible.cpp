@@ -1,5 +1,6 @@
 #include "Accessible.h"
 
+#include "DrawnButton.h"
 #include "Forms.h"
 #include "StdCtrls.h"
 #include "WindowSystem.h"
@@ -27,18 +28,20 @@ TForm* FormOf(TControl* C) {
   return dynamic_cast<TForm*>(C);
 }
 
-bool IsDown(const TButton&) { return false; }
+bool IsDown(const TButton& B) {
+  const TDrawnButton* D = B.Driver() ? B.Driver()->DrawnButton() : nullptr;
+  return D && D->Down();
+}
 
-// As the pointer's press and release on it: nothing while another form is
-// modal, and an exception from the handler goes to the application.
+// The pointer's press and release in its middle, through the same way the
+// pointer's own come: a modal form elsewhere refuses them, and an exception
+// from the handler goes to the application.
 void Press(TButton& B) {
-  TForm* Modal = Application.ModalForm();
-  if (Modal && Modal != FormOf(&B)) return;
-  try {
-    B.Click();
-  } catch (...) {
-    Application.HandleCurrentException(&B);
-  }
+  TForm* F = FormOf(&B);
+  if (!F) return;
+  const int X = B.Left + B.Width / 2, Y = B.Top + B.Height / 2;
+  Application.DispatchInput(*F, {TInputKind::PointerDown, X, Y});
+  Application.DispatchInput(*F, {TInputKind::PointerUp, X, Y});
 }
 
 }  // namespace

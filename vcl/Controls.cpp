@@ -36,6 +36,7 @@ void TControl::CreateHandle() {
   if (FDriver) return;
   if (FParent && !FParent->FDriver) return;  // made along with its parent's
   FDriver = CreateDriver();
+  if (!FDriver) return;
   for (TControl* Child : Children) Child->CreateHandle();
 }
 
@@ -45,9 +46,10 @@ void TControl::DestroyHandle() {
   FDriver.reset();
 }
 
-void TControl::HandleDestroyed() {
-  for (TControl* Child : Children) Child->HandleDestroyed();
+void TControl::WindowDestroyed() {
+  for (TControl* Child : Children) Child->WindowDestroyed();
   if (!FDriver) return;
-  FDriver->WindowGone();
-  FDriver.reset();
+  FDriver->WindowDestroyed();
+  // The backend may be inside this very driver's event handler.
+  Application.ReleaseLater(std::move(FDriver));
 }

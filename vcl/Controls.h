@@ -9,6 +9,7 @@
 #include "Graphics.h"
 
 class TWindowDriver;
+class TFormDriver;
 
 enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 
@@ -42,9 +43,16 @@ public:
   void CreateHandle();
   void DestroyHandle();
   // The window system destroyed the window: forget it, and its children's.
-  void HandleDestroyed();
+  // The drivers live on until the event being dispatched is done with them.
+  virtual void WindowDestroyed();
+
+  // Whether controls may be placed inside this one.
+  virtual bool AcceptsControls() const { return false; }
+  // The window children's windows are made in; null until there is one.
+  virtual TFormDriver* ContainerDriver() const { return nullptr; }
 
 protected:
+  // Null where no window can be made (a button outside any form).
   virtual std::unique_ptr<TWindowDriver> CreateDriver() = 0;
 
 private:

@@ -1,15 +1,19 @@
 #include "Forms.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "Accessible.h"
 #include "Description.h"
 #include "Reader.h"
 #include "Resources.h"
+#include "DrawnButton.h"
 #include "StdCtrls.h"
 #include "WindowSystem.h"
+#include "WindowSystems.h"
 
 TApplication Application;
 
@@ -115,7 +119,7 @@ TForm::~TForm() {
 
 TFormDriver* TForm::FormDriver() const { return static_cast<TFormDriver*>(Driver()); }
 
-std::unique_ptr<TWindowDriver> TForm::CreateDriver() { return WindowSystem::CreateFormWindow(*this); }
+std::unique_ptr<TWindowDriver> TForm::CreateDriver() { return Application.WindowSystem().CreateFormWindow(*this); }
 
 int TForm::ClientWidth() const { return FormDriver() ? FormDriver()->ClientWidth() : Width; }
 
@@ -134,10 +138,12 @@ void TForm::ReadDescription() {
 }
 
 void TForm::ScaleToScreen() {
-  int ScreenPpi = WindowSystem::ScreenPixelsPerInch();
+  TWindowSystem& System = Application.WindowSystem();
+  int ScreenPpi = System.ScreenPixelsPerInch();
   if (ScreenPpi == PixelsPerInch) return;
   FormFont.Height = ScaleFontHeight(FormFont.Height, ScreenPpi, PixelsPerInch);
-  int NewTextHeight = WindowSystem::TextHeight(FormFont);
+  TTextExtent Text = System.MeasureText(FormFont, "0");
+  int NewTextHeight = Text.Ascent + Text.Descent;
   if (NewTextHeight != TextHeight) {
     for (TControl* C : Controls()) {
       C->Left = ScaleByTextHeight(C->Left, NewTextHeight, TextHeight);
@@ -154,6 +160,7 @@ void TForm::Show(TShowCommand Command) {
   CreateHandle();
   FormDriver()->Show(Command);
   SetVisible(true);
+  Application.WindowSystem().Present();
 }
 
 void TForm::Close() {
@@ -205,7 +212,8 @@ int TForm::ShowModal() {
 
 void TForm::WindowDestroyed() {
   SetVisible(false);
-  HandleDestroyed();
+  Captured = nullptr;
+  TControl::WindowDestroyed();
   if (Application.MainForm() == this) Application.Terminate();
   if (Application.ModalForm() == this) ModalResult = 2;
 }
@@ -223,19 +231,85 @@ TButton* TForm::CancelButton() const {
   return nullptr;
 }
 
+TButton* TForm::ButtonAt(int X, int Y) const {
+  for (TControl* C : Controls())
+    if (auto* B = dynamic_cast<TButton*>(C); B && X >= B->Left && Y >= B->Top && X < B->Left + B->Width &&
+                                             Y < B->Top + B->Height)
+      return B;
+  return nullptr;
+}
+
+namespace {
+TDrawnButton* DrawnOf(TButton* B) { return B && B->Driver() ? B->Driver()->DrawnButton() : nullptr; }
+}  // namespace
+
+void TForm::HandleInput(const TInputEvent& E) {
+  // The held button may have gone since it was pressed.
+  if (Captured && std::find(Controls().begin(), Controls().end(), Captured) == Controls().end()) Captured = nullptr;
+  switch (E.Kind) {
+    case TInputKind::PointerDown:
+      Captured = ButtonAt(E.X, E.Y);
+      if (TDrawnButton* D = DrawnOf(Captured)) D->PointerDown(E.X - Captured->Left, E.Y - Captured->Top);
+      break;
+    case TInputKind::PointerMove:
+      if (TDrawnButton* D = DrawnOf(Captured)) D->PointerMove(E.X - Captured->Left, E.Y - Captured->Top);
+      break;
+    case TInputKind::PointerUp:
+      if (TButton* B = std::exchange(Captured, nullptr))
+        if (TDrawnButton* D = DrawnOf(B)) D->PointerUp(E.X - B->Left, E.Y - B->Top);
+      break;
+    case TInputKind::PointerLost:
+      if (TButton* B = std::exchange(Captured, nullptr))
+        if (TDrawnButton* D = DrawnOf(B)) D->PointerLost();
+      break;
+    case TInputKind::KeyDown:
+      if (E.Key == TKey::Escape) {
+        if (TButton* Cancel = CancelButton()) Cancel->Click();
+      } else if (E.Key == TKey::Enter) {
+        if (TButton* B = FocusedButton()) B->Click();
+      } else if (E.Key == TKey::Space) {
+        if (TDrawnButton* D = DrawnOf(FocusedButton())) D->SpaceDown();
+      }
+      break;
+    case TInputKind::KeyUp:
+      if (E.Key == TKey::Space)
+        if (TDrawnButton* D = DrawnOf(FocusedButton())) D->SpaceUp();
+      break;
+    case TInputKind::FocusGained:
+    case TInputKind::FocusLost:
+      SetActive(E.Kind == TInputKind::FocusGained);
+      if (TDrawnButton* D = DrawnOf(FocusedButton())) {
+        D->SetFocused(E.Kind == TInputKind::FocusGained);
+        if (E.Kind == TInputKind::FocusLost) D->KeyboardLost();
+      }
+      break;
+  }
+}
+
 // ---- the application ----------------------------------------------------------
 
 TApplication::TApplication() : TComponent(nullptr, "TApplication") {}
 
 TApplication::~TApplication() {
   while (!Components().empty()) delete Components().back();
-  WindowSystem::Close();
+  Released.clear();
+  System.reset();
 }
 
 void TApplication::Initialize() {
-  Title = TitleFromFileName(WindowSystem::ExecutablePath());
-  WindowSystem::Open(Title);
-  ShowCommand = WindowSystem::LauncherShowCommand();
+  Title = TitleFromFileName(ExecutablePath());
+  Initialize(OpenWindowSystem(Title));
+}
+
+void TApplication::Initialize(std::unique_ptr<TWindowSystem> ASystem) {
+  if (Title.empty()) Title = TitleFromFileName(ExecutablePath());
+  System = std::move(ASystem);
+  ShowCommand = System->LauncherShowCommand();
+}
+
+TWindowSystem& TApplication::WindowSystem() const {
+  if (!System) throw Exception("the window system is not open");
+  return *System;
 }
 
 void TApplication::AddForm(TForm& Form) {
@@ -244,7 +318,6 @@ void TApplication::AddForm(TForm& Form) {
   FMainForm = &Form;
   Form.ScaleToScreen();
   Form.CreateHandle();
-  WindowSystem::Check("creating the window of " + Form.Name);
 }
 
 void TApplication::Run() {
@@ -253,7 +326,29 @@ void TApplication::Run() {
   while (!Terminated) HandleMessage();
 }
 
-void TApplication::HandleMessage() { WindowSystem::HandleMessage(); }
+void TApplication::HandleMessage() {
+  TWindowSystem& S = WindowSystem();
+  S.HandleMessage();
+  Released.clear();
+  S.Present();
+}
+
+void TApplication::DispatchInput(TForm& Target, const TInputEvent& Event) {
+  TForm* To = &Target;
+  const bool Keys = Event.Kind == TInputKind::KeyDown || Event.Kind == TInputKind::KeyUp;
+  const bool Focus = Event.Kind == TInputKind::FocusGained || Event.Kind == TInputKind::FocusLost;
+  if (Modal && To != Modal && !Focus) {
+    if (!Keys) return;
+    To = Modal;
+  }
+  try {
+    To->HandleInput(Event);
+  } catch (...) {
+    HandleCurrentException(To);
+  }
+}
+
+void TApplication::ReleaseLater(std::unique_ptr<TWindowDriver> Driver) { Released.push_back(std::move(Driver)); }
 
 void TApplication::HandleException(TObject* Sender, const std::exception& E) {
   if (OnException)
@@ -273,11 +368,11 @@ void TApplication::HandleCurrentException(TObject* Sender) {
 }
 
 void TApplication::ShowException(const std::exception& E) {
-  if (!WindowSystem::IsOpen()) {
+  if (!System) {
     std::fprintf(stderr, "%s: %s\n", Title.c_str(), E.what());
     return;
   }
-  WindowSystem::ShowErrorBox(Title, E.what());
+  System->ShowErrorBox(Title, E.what());
 }
 
 // ---- rules ------------------------------------------------------------------

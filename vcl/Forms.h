@@ -3,18 +3,26 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "CanvasNotes.h"
 #include "Controls.h"
 #include "Graphics.h"
+#include "Input.h"
 
 class TForm;
 class TButton;
 class TFormDriver;
+class TPainter;
+class TWindowSystem;
 
 // Only two launcher requests change the first appearance of the main form.
 enum class TShowCommand { Normal, Maximized, MinimizedNoActivate };
+
+// A sizeable window, or a box of fixed size over the main form.
+enum class TFormBorderStyle { bsSizeable, bsDialog };
 
 // Draws straight onto a form's window: nothing is buffered and nothing redrawn later.
 class TFormCanvas : public TCanvas {
@@ -50,6 +58,7 @@ public:
   // Width and Height give the client area, and the frame is added to them: for
   // a box sized by its contents. A stored form gives its outer size.
   bool SizeIsClientSize = false;
+  TFormBorderStyle BorderStyle = TFormBorderStyle::bsSizeable;
 
   TCanvas& Canvas;
 
@@ -74,10 +83,16 @@ public:
   TButton* CancelButton() const;
 
   // A form that draws its own face does it here, after the background is painted.
-  virtual void Paint() {}
+  virtual void Paint(TPainter&) {}
+  // Input from the window system, routed to the buttons: the pointer to the
+  // one under it (and to the held one till it comes up), Space to the focused
+  // button, Enter clicks it, Escape clicks the cancel button.
+  void HandleInput(const TInputEvent& Event);
   // The window system destroyed the form's window: the form is closed for good.
-  void WindowDestroyed();
+  void WindowDestroyed() override;
 
+  bool AcceptsControls() const override { return true; }
+  TFormDriver* ContainerDriver() const override { return FormDriver(); }
   TFormDriver* FormDriver() const;
 
   // Shown by the window system, and holding the keyboard.
@@ -97,7 +112,9 @@ protected:
 
 private:
   void SetVisible(bool AVisible);
+  TButton* ButtonAt(int X, int Y) const;
   TFormCanvas FCanvas;
+  TButton* Captured = nullptr;  // pressed with the pointer, till it comes up
   bool FVisible = false;
   bool FActive = false;
 };
@@ -109,6 +126,10 @@ public:
 
   // Connects to the window system and names the application after its executable.
   void Initialize();
+  // The same on a window system of the caller's choosing.
+  void Initialize(std::unique_ptr<TWindowSystem> System);
+  // The open window system; throws Exception before Initialize.
+  TWindowSystem& WindowSystem() const;
 
   // Creates a form of class T owned by the application, reads its description,
   // and holds it in Reference; if that fails, Reference is cleared and the error
@@ -145,12 +166,20 @@ public:
   void HandleCurrentException(TObject* Sender);
   void ShowException(const std::exception& E);
 
-  // Runs one event from the queue, waiting for it.
+  // Runs one event from the queue, waiting for it, then presents what it drew.
   void HandleMessage();
+  // Input for Target from the window system: while a modal form is up, the
+  // others get no pointer and their keys go to it. An exception goes to HandleException.
+  void DispatchInput(TForm& Target, const TInputEvent& Event);
+  // A driver whose window the system destroyed, kept until the event being
+  // dispatched is done with it.
+  void ReleaseLater(std::unique_ptr<TWindowDriver> Driver);
 
 private:
   friend class TForm;
   void AddForm(TForm& Form);
+  std::unique_ptr<TWindowSystem> System;
+  std::vector<std::unique_ptr<TWindowDriver>> Released;
   TForm* FMainForm = nullptr;
   TForm* Modal = nullptr;
   bool Terminated = false;

@@ -36,8 +36,12 @@ void ApplyChildren(TComponent& Root, TComponent& Parent, const TDescription& D, 
     TComponent* C = (*Factory)(&Root);  // the root owns it from here on
     C->Name = Child.Name;
     auto* Control = dynamic_cast<TControl*>(C);
-    if (auto* ParentControl = dynamic_cast<TControl*>(&Parent); Control && ParentControl)
+    if (auto* ParentControl = dynamic_cast<TControl*>(&Parent); Control && ParentControl) {
+      if (!ParentControl->AcceptsControls())
+        Fail(Child.Line, Child.Name + " cannot be placed inside " + D.Name + ", a " + D.ClassName +
+                             ", which holds no controls");
       Control->SetParent(ParentControl);
+    }
     if (const auto* Field = Root.FindField(Child.Name)) {
       try {
         (*Field)(C);

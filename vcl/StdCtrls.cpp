@@ -18,4 +18,8 @@ void TButton::Click() {
   if (OnClick) OnClick(this);
 }
 
-std::unique_ptr<TWindowDriver> TButton::CreateDriver() { return WindowSystem::CreateButtonWindow(*this); }
+std::unique_ptr<TWindowDriver> TButton::CreateDriver() {
+  TFormDriver* Container = Parent() ? Parent()->ContainerDriver() : nullptr;
+  if (!Container) return nullptr;
+  return Container->CreateButton(*this);
+}

@@ -1,23 +1,44 @@
 #pragma once
-// What a window system does for the layer. One backend folder (x11/, win32/)
-// implements all of it; the rest of the layer includes no window system's
-// headers and knows none of its types.
+// The seam between the layer and a window system.
+//
+// A backend (one folder: x11/, win32/, headless/, ...) implements TWindowSystem
+// and the drivers below and registers itself (WindowSystems.h); the rest of
+// the layer includes no window system's headers and knows none of its types.
+//
+// What a backend must do:
+//  - make a window per form and per button, report the client size, write
+//    and read single pixels straight onto the form's surface;
+//  - turn its native input into TInputEvent and hand it to
+//    Application.DispatchInput; call Form.WindowDestroyed when the system
+//    destroys a window and Form.Close when the user asks to close one;
+//  - where it has no controls of its own, paint each button's TDrawnButton
+//    and each form's Paint through a TPainter of its own when asked;
+//  - present what was drawn when Present is called.
+// What it gets for free: the press logic and look of a drawn button, keyboard
+// routing (Space, Enter, Escape, focus), the modal loop, the error box's layout
+// and painting, the scaling rule, and exceptions from handlers reaching the
+// application's handler.
 
 #include <memory>
 #include <string>
+#include <string_view>
 
-#include "Controls.h"
 #include "Forms.h"
 #include "Graphics.h"
+#include "Painter.h"
 
 class TButton;
+class TDrawnButton;
 
 // A control's window. Destroying the driver destroys the window.
 class TWindowDriver {
 public:
   virtual ~TWindowDriver() = default;
   // The window system destroyed the window itself: it must not be destroyed again.
-  virtual void WindowGone() = 0;
+  virtual void WindowDestroyed() = 0;
+  // The button's face and press logic where the layer draws buttons itself;
+  // null where the window system's own button does both.
+  virtual TDrawnButton* DrawnButton() { return nullptr; }
 };
 
 // A form's top-level window and the surface its canvas draws on.
@@ -27,40 +48,37 @@ public:
   virtual void Hide() = 0;
   virtual int ClientWidth() const = 0;
   virtual int ClientHeight() const = 0;
-  // Straight onto the client area, at once; outside it nothing happens.
+  // Straight onto the client area; outside it nothing happens.
   virtual void SetPixel(int X, int Y, TColor Color) = 0;
   virtual TColor GetPixel(int X, int Y) = 0;
+  // A button's window in this form's client area.
+  virtual std::unique_ptr<TWindowDriver> CreateButton(TButton& Button) = 0;
   // The client area's top-left corner on the screen, as far as the system tells.
   virtual void ClientOrigin(int& X, int& Y) { X = Y = 0; }
 };
 
-namespace WindowSystem {
+class TWindowSystem {
+public:
+  // Destroying the window system closes its connection.
+  virtual ~TWindowSystem() = default;
 
-// Connects to the window system; throws Exception with its reason. Title
-// heads the one line printed should the connection be lost later.
-void Open(const std::string& Title);
-void Close();
-bool IsOpen();
+  // How the launcher asked the program to show itself.
+  virtual TShowCommand LauncherShowCommand() { return TShowCommand::Normal; }
+  virtual int ScreenPixelsPerInch() = 0;
+  virtual TTextExtent MeasureText(const TFont& Font, std::string_view Utf8) = 0;
+
+  // Throws Exception with the system's reason when the window cannot be made.
+  virtual std::unique_ptr<TFormDriver> CreateFormWindow(TForm& Form) = 0;
+
+  // Waits for one event and dispatches it.
+  virtual void HandleMessage() = 0;
+  // Whatever was drawn since the last call reaches the screen.
+  virtual void Present() = 0;
+
+  // Modal, over the main form when there is one; returns when it is closed.
+  // By default the layer's own drawn box.
+  virtual void ShowErrorBox(const std::string& Title, const std::string& Message);
+};
 
 // The running executable's path, for the application's title.
 std::string ExecutablePath();
-// How the launcher asked the program to show itself.
-TShowCommand LauncherShowCommand();
-int ScreenPixelsPerInch();
-// The height of a line of text in Font, as a form's TextHeight stores it.
-int TextHeight(const TFont& Font);
-
-std::unique_ptr<TFormDriver> CreateFormWindow(TForm& Form);
-// Within the window of the button's parent form.
-std::unique_ptr<TWindowDriver> CreateButtonWindow(TButton& Button);
-// Throws Exception "What: <the system's reason>" if a request failed since the last check.
-void Check(const std::string& What);
-
-// Waits for one event and dispatches it; an exception from a handler goes to
-// Application.HandleException.
-void HandleMessage();
-
-// Modal, over the main form when there is one; returns when it is closed.
-void ShowErrorBox(const std::string& Title, const std::string& Message);
-
-}  // namespace WindowSystem

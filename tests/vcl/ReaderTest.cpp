@@ -4,6 +4,7 @@
 
 #include "Forms.h"
 #include "StdCtrls.h"
+#include "WindowSystem.h"
 
 namespace {
 
@@ -13,6 +14,17 @@ public:
   explicit TGadget(TComponent* Owner) : TComponent(Owner, "TGadget") {}
 };
 const TRegisteredClass<TGadget> Registered("TGadget");
+
+// A control that holds controls, as only a form does in the layer itself.
+class TProbeBox : public TControl {
+public:
+  explicit TProbeBox(TComponent* Owner) : TControl(Owner, "TProbeBox") {}
+  bool AcceptsControls() const override { return true; }
+
+protected:
+  std::unique_ptr<TWindowDriver> CreateDriver() override { return nullptr; }
+};
+const TRegisteredClass<TProbeBox> RegisteredBox("TProbeBox");
 
 class TProbeForm : public TForm {
 public:
@@ -114,7 +126,9 @@ INSTANTIATE_TEST_SUITE_P(
         TBroken{"  object Button1: TButton\n    OnClick = 'Button1Click'\n  end\n",
                 "line 3: expected a name, found the string 'Button1Click'"},
         TBroken{"  object Button1: TButton\n    OnPaint = Button1Click\n  end\n",
-                "line 3: TButton has no property OnPaint"}));
+                "line 3: TButton has no property OnPaint"},
+        TBroken{"  object Button1: TButton\n    object Button2: TButton\n    end\n  end\n",
+                "line 3: Button2 cannot be placed inside Button1, a TButton, which holds no controls"}));
 
 TEST(Reader, RejectsADescriptionOfAnotherClass) {
   TProbeForm Form(nullptr);
@@ -137,14 +151,14 @@ TEST(Reader, AFormWithoutAStoredDescriptionSaysWhichItLacks) {
 }
 
 namespace {
-// Buttons nested Depth deep below the form, built by hand as the parser never would.
-TDescription NestedButtons(int Depth) {
+// Boxes nested Depth deep below the form, built by hand as the parser never would.
+TDescription NestedBoxes(int Depth) {
   TDescription Root{"Probe", "TProbeForm", 1, {}, {}};
   TDescription* Level = &Root;
   for (int Line = 2; Line <= Depth; ++Line) {
     std::string Name = "B";  // appended, not "B" + ...: GCC 12 warns falsely of overlap there at -O3
     Name += std::to_string(Line);
-    Level->Children.push_back(TDescription{Name, "TButton", Line, {}, {}});
+    Level->Children.push_back(TDescription{Name, "TProbeBox", Line, {}, {}});
     Level = &Level->Children.back();
   }
   return Root;
@@ -154,7 +168,7 @@ TDescription NestedButtons(int Depth) {
 TEST(Reader, NestsControlsUpToTheLimitAndRefusesDeeper) {
   {
     TProbeForm Form(nullptr);
-    ReadComponent(Form, NestedButtons(MaxObjectDepth));
+    ReadComponent(Form, NestedBoxes(MaxObjectDepth));
     ASSERT_EQ(Form.Components().size(), static_cast<size_t>(MaxObjectDepth - 1));
     int Depth = 1;
     for (const TControl* C = dynamic_cast<TControl*>(Form.Components().back()); C != &Form; C = C->Parent()) ++Depth;
@@ -162,7 +176,7 @@ TEST(Reader, NestsControlsUpToTheLimitAndRefusesDeeper) {
   }
   TProbeForm Form(nullptr);
   try {
-    ReadComponent(Form, NestedButtons(MaxObjectDepth + 1));
+    ReadComponent(Form, NestedBoxes(MaxObjectDepth + 1));
     FAIL() << "read";
   } catch (const EReadError& E) {
     EXPECT_EQ(E.what(), "line " + std::to_string(MaxObjectDepth + 1) + ": objects nested more than " +

@@ -11,7 +11,7 @@ public:
   TWinButtonWindow(TButton& Button, HWND Parent);
   ~TWinButtonWindow() override;
 
-  void WindowGone() override { Handle = nullptr; }
+  void WindowDestroyed() override { Handle = nullptr; }
 
   // The button of one of our windows, or null.
   static TWinButtonWindow* Of(HWND Window);

@@ -129,15 +129,16 @@ void TWinFormWindow::FocusButton() {
     if (auto* Driver = static_cast<TWinButtonWindow*>(B->Driver()); Driver && Driver->Handle) SetFocus(Driver->Handle);
 }
 
+std::unique_ptr<TWindowDriver> TWinFormWindow::CreateButton(TButton& Button) {
+  return std::make_unique<TWinButtonWindow>(Button, Handle);
+}
+
+// The system's button presses itself on Space; Enter and Escape are the form's.
 bool TWinFormWindow::Key(const MSG& Message) {
   if (Message.message != WM_KEYDOWN) return false;
-  TButton* B = nullptr;
-  if (Message.wParam == VK_RETURN)
-    B = Form.FocusedButton();
-  else if (Message.wParam == VK_ESCAPE)
-    B = Form.CancelButton();
-  if (!B) return false;
-  Guarded(B, [B] { B->Click(); });
+  TKey Key = Message.wParam == VK_RETURN ? TKey::Enter : Message.wParam == VK_ESCAPE ? TKey::Escape : TKey::Other;
+  if (Key == TKey::Other || !(Key == TKey::Enter ? Form.FocusedButton() : Form.CancelButton())) return false;
+  Application.DispatchInput(Form, {TInputKind::KeyDown, 0, 0, Key, (Message.lParam & (1 << 30)) != 0});
   return true;
 }
 
@@ -167,7 +168,6 @@ LRESULT TWinFormWindow::Dispatch(UINT Message, WPARAM W, LPARAM L) {
       PAINTSTRUCT Paint;
       BeginPaint(Handle, &Paint);
       EndPaint(Handle, &Paint);
-      Guarded(&Form, [this] { Form.Paint(); });
       return 0;
     }
     case WM_COMMAND:

@@ -11,13 +11,14 @@ public:
   explicit TWinFormWindow(TForm& Form);
   ~TWinFormWindow() override;
 
-  void WindowGone() override { Handle = nullptr; }
+  void WindowDestroyed() override { Handle = nullptr; }
   void Show(TShowCommand Command) override;
   void Hide() override;
   int ClientWidth() const override;
   int ClientHeight() const override;
   void SetPixel(int X, int Y, TColor Color) override;
   TColor GetPixel(int X, int Y) override;
+  std::unique_ptr<TWindowDriver> CreateButton(TButton& Button) override;
 
   // The form of one of our windows, or null.
   static TWinFormWindow* Of(HWND Window);

@@ -10,6 +10,7 @@
 #include "FormWindow.h"
 #include "StdCtrls.h"
 #include "Win32.h"
+#include "WindowSystems.h"
 
 #include <commctrl.h>
 
@@ -75,7 +76,9 @@ HFONT FontHandle(const TFont& F) {
   return (*Fonts)[Key] = Font;
 }
 
-void WindowSystem::Open(const std::string& Title) {
+namespace {
+
+void OpenApplicationWindow(const std::string& Title) {
   if (AppWindow) return;
   INITCOMMONCONTROLSEX Controls{sizeof Controls, ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&Controls);
@@ -100,7 +103,7 @@ void WindowSystem::Open(const std::string& Title) {
   Fonts = new std::map<std::string, HFONT>;
 }
 
-void WindowSystem::Close() {
+void CloseApplicationWindow() {
   if (!AppWindow) return;
   HWND Window = AppWindow;
   AppWindow = nullptr;
@@ -110,9 +113,9 @@ void WindowSystem::Close() {
   Fonts = nullptr;
 }
 
-bool WindowSystem::IsOpen() { return AppWindow != nullptr; }
+}  // namespace
 
-std::string WindowSystem::ExecutablePath() {
+std::string ExecutablePath() {
   std::vector<wchar_t> Path(MAX_PATH);
   for (;;) {
     DWORD N = GetModuleFileNameW(nullptr, Path.data(), static_cast<DWORD>(Path.size()));
@@ -124,7 +127,9 @@ std::string WindowSystem::ExecutablePath() {
 
 // Only two requests change the first appearance: maximised, and minimised
 // without activation. Any other, a plain minimised one included, shows normally.
-TShowCommand WindowSystem::LauncherShowCommand() {
+namespace {
+
+TShowCommand LauncherShow() {
   STARTUPINFOW Startup{};
   Startup.cb = sizeof Startup;
   GetStartupInfoW(&Startup);
@@ -139,7 +144,7 @@ TShowCommand WindowSystem::LauncherShowCommand() {
   }
 }
 
-int WindowSystem::ScreenPixelsPerInch() {
+int ScreenDensity() {
   HDC Screen = GetDC(nullptr);
   if (!Screen) return 96;
   int Dpi = GetDeviceCaps(Screen, LOGPIXELSY);
@@ -147,31 +152,22 @@ int WindowSystem::ScreenPixelsPerInch() {
   return Dpi;
 }
 
-int WindowSystem::TextHeight(const TFont& Font) {
+TTextExtent Measure(const TFont& Font, std::string_view Utf8) {
   HDC Screen = GetDC(nullptr);
   if (!Screen) RaiseLastError("measuring the font " + Font.Name);
   HGDIOBJ Old = SelectObject(Screen, FontHandle(Font));
   TEXTMETRICW Metrics{};
   BOOL Ok = GetTextMetricsW(Screen, &Metrics);
+  SIZE Size{};
+  std::wstring Text = ToUtf16(Utf8);
+  Ok = Ok && (Text.empty() || GetTextExtentPoint32W(Screen, Text.c_str(), static_cast<int>(Text.size()), &Size));
   SelectObject(Screen, Old);
   ReleaseDC(nullptr, Screen);
   if (!Ok) RaiseLastError("measuring the font " + Font.Name);
-  return Metrics.tmHeight;
+  return {Size.cx, Metrics.tmAscent, Metrics.tmDescent};
 }
 
-std::unique_ptr<TFormDriver> WindowSystem::CreateFormWindow(TForm& Form) {
-  return std::make_unique<TWinFormWindow>(Form);
-}
-
-std::unique_ptr<TWindowDriver> WindowSystem::CreateButtonWindow(TButton& Button) {
-  auto* Parent = static_cast<TWinFormWindow*>(static_cast<TForm*>(Button.Parent())->FormDriver());
-  return std::make_unique<TWinButtonWindow>(Button, Parent->Handle);
-}
-
-// Every request reports its failure as it returns.
-void WindowSystem::Check(const std::string&) {}
-
-void WindowSystem::HandleMessage() {
+void HandleOneMessage() {
   MSG Message;
   BOOL Got = GetMessageW(&Message, nullptr, 0, 0);
   if (Got == -1) RaiseLastError("waiting for a message");
@@ -185,3 +181,32 @@ void WindowSystem::HandleMessage() {
   TranslateMessage(&Message);
   DispatchMessageW(&Message);
 }
+
+// The system's own button and message box: native look, keyboard and
+// accessibility come with them.
+class TWinWindowSystem : public TWindowSystem {
+public:
+  explicit TWinWindowSystem(const std::string& Title) { OpenApplicationWindow(Title); }
+  ~TWinWindowSystem() override { CloseApplicationWindow(); }
+
+  TShowCommand LauncherShowCommand() override { return LauncherShow(); }
+  int ScreenPixelsPerInch() override { return ScreenDensity(); }
+  TTextExtent MeasureText(const TFont& Font, std::string_view Utf8) override { return Measure(Font, Utf8); }
+  std::unique_ptr<TFormDriver> CreateFormWindow(TForm& Form) override { return std::make_unique<TWinFormWindow>(Form); }
+  void HandleMessage() override { HandleOneMessage(); }
+  // Every pixel is on the window as it is written.
+  void Present() override {}
+
+  void ShowErrorBox(const std::string& Title, const std::string& Message) override {
+    HWND Owner = ApplicationWindow();
+    if (TWinFormWindow* Main = MainFormWindow(); Main && Main->Handle && IsWindowVisible(Main->Handle))
+      Owner = Main->Handle;
+    MessageBoxW(Owner, ToUtf16(Message).c_str(), ToUtf16(Title).c_str(), MB_OK | MB_ICONSTOP);
+  }
+};
+
+bool Offered() { return true; }
+std::unique_ptr<TWindowSystem> Open(const std::string& Title) { return std::make_unique<TWinWindowSystem>(Title); }
+const TRegisteredWindowSystem Registered({"win32", 0, Offered, Open});
+
+}  // namespace

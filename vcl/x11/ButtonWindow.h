@@ -1,35 +1,24 @@
 #pragma once
-// A push button drawn by us: a bevel, its caption, and a dotted focus frame.
+// A drawn push button in its own child window of the form: the server tells
+// it where the pointer goes and when to repaint; the layer does the rest.
 
+#include "DrawnButton.h"
 #include "Window.h"
 #include "WindowSystem.h"
 
-class TButton;
+class TForm;
 
 class TXButtonWindow : public TWindowDriver, public TXWindow {
 public:
-  TXButtonWindow(TButton& Button, Window Parent);
+  TXButtonWindow(TButton& Button, TForm& Form, Window Parent);
 
-  void WindowGone() override { Forget(); }
+  void WindowDestroyed() override { TXWindow::WindowDestroyed(); }
+  TDrawnButton* DrawnButton() override { return &Face; }
   void HandleEvent(const XEvent& Event) override;
   TControl& Control() const override;
 
-  // The form passes on what the keyboard does to the button it focuses.
-  void SetFocused(bool AFocused);
-  void SpaceDown();
-  void SpaceUp();
-  // The rest of a press will not come here: the window went away under the
-  // pointer, or the keyboard went to another window. Pops up without a click.
-  void LosePointer();
-  void LoseKeyboard();
-
 private:
   void Paint();
-  void SetDown(bool ADown);
-  TButton& Button;
-  bool Down = false;     // drawn sunken
-  bool Held = false;     // pointer button held since a press inside
-  bool KeyHeld = false;  // Space held
-  bool Inside = false;
-  bool Focused = false;
+  TForm& Form;
+  TDrawnButton Face;
 };

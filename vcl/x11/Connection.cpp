@@ -14,29 +14,29 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "Font.h"
 
 namespace {
 
-// A plain pointer, not an owning static: the application object, itself a
-// static, closes the connection, whichever of the two is destroyed first.
-TXConnection* Connection = nullptr;
+// The window system owns the connection; this only finds it.
+TXConnection* Current = nullptr;
+// The innermost trap set, which catches protocol errors.
+TXErrorTrap* Trap = nullptr;
 
-// Protocol errors are never fatal: the first one since the last check is kept
-// for Check() to raise where it matters.
 int OnXError(Display* Dpy, XErrorEvent* E) {
-  if (Connection && Connection->PendingError.empty()) {
+  if (Trap) {
     char Text[256];
     XGetErrorText(Dpy, E->error_code, Text, sizeof Text);
-    Connection->PendingError = Text;
+    Trap->Caught(Text);
   }
   return 0;
 }
 
 // A lost connection cannot be recovered from: one clear line and out.
 [[noreturn]] int OnXIOError(Display* Dpy) {
-  std::fprintf(stderr, "%s: lost the connection to the X server %s\n", Connection ? Connection->Title.c_str() : "",
+  std::fprintf(stderr, "%s: lost the connection to the X server %s\n", Current ? Current->Title.c_str() : "",
                DisplayString(Dpy));
   std::fflush(stderr);
   _exit(1);
@@ -137,6 +137,29 @@ private:
   bool Armed = false;
 };
 
+struct TAtomName {
+  const char* Name;
+  Atom TXConnection::TAtoms::*Member;
+};
+using TA = TXConnection::TAtoms;
+constexpr TAtomName AtomNames[] = {
+    {"WM_PROTOCOLS", &TA::WM_PROTOCOLS},
+    {"WM_DELETE_WINDOW", &TA::WM_DELETE_WINDOW},
+    {"UTF8_STRING", &TA::UTF8_STRING},
+    {"_NET_WM_NAME", &TA::_NET_WM_NAME},
+    {"_NET_WM_ICON_NAME", &TA::_NET_WM_ICON_NAME},
+    {"_NET_WM_ICON", &TA::_NET_WM_ICON},
+    {"_NET_WM_PID", &TA::_NET_WM_PID},
+    {"_NET_WM_STATE", &TA::_NET_WM_STATE},
+    {"_NET_WM_STATE_MAXIMIZED_VERT", &TA::_NET_WM_STATE_MAXIMIZED_VERT},
+    {"_NET_WM_STATE_MAXIMIZED_HORZ", &TA::_NET_WM_STATE_MAXIMIZED_HORZ},
+    {"_NET_FRAME_EXTENTS", &TA::_NET_FRAME_EXTENTS},
+    {"_NET_REQUEST_FRAME_EXTENTS", &TA::_NET_REQUEST_FRAME_EXTENTS},
+    {"_NET_WM_WINDOW_TYPE", &TA::_NET_WM_WINDOW_TYPE},
+    {"_NET_WM_WINDOW_TYPE_DIALOG", &TA::_NET_WM_WINDOW_TYPE_DIALOG},
+    {"_NET_WM_USER_TIME", &TA::_NET_WM_USER_TIME},
+};
+
 // Several lines as one, blank ones dropped.
 std::string OneLine(const std::string& Text) {
   std::string Line;
@@ -179,20 +202,17 @@ TXConnection::TXConnection(const std::string& ATitle) : Title(ATitle) {
   Gc = XCreateGC(Dpy, Root, 0, nullptr);
 
   // One round trip for all the atoms.
-  char* Names[] = {const_cast<char*>("WM_PROTOCOLS"), const_cast<char*>("WM_DELETE_WINDOW"),
-                   const_cast<char*>("UTF8_STRING"), const_cast<char*>("_NET_WM_NAME"),
-                   const_cast<char*>("_NET_WM_ICON_NAME"), const_cast<char*>("_NET_WM_ICON"),
-                   const_cast<char*>("_NET_WM_PID"), const_cast<char*>("_NET_WM_STATE"),
-                   const_cast<char*>("_NET_WM_STATE_MAXIMIZED_VERT"), const_cast<char*>("_NET_WM_STATE_MAXIMIZED_HORZ"),
-                   const_cast<char*>("_NET_FRAME_EXTENTS"), const_cast<char*>("_NET_REQUEST_FRAME_EXTENTS"),
-                   const_cast<char*>("_NET_WM_WINDOW_TYPE"), const_cast<char*>("_NET_WM_WINDOW_TYPE_DIALOG"),
-                   const_cast<char*>("_NET_WM_USER_TIME")};
-  static_assert(sizeof Names / sizeof Names[0] == sizeof(TAtoms) / sizeof(Atom));
-  XInternAtoms(Dpy, Names, sizeof Names / sizeof Names[0], False, reinterpret_cast<Atom*>(&A));
+  constexpr std::size_t Count = sizeof AtomNames / sizeof AtomNames[0];
+  static_assert(Count == sizeof(TAtoms) / sizeof(Atom), "every atom has its name in the table");
+  char* Names[Count];
+  Atom Interned[Count];
+  for (std::size_t I = 0; I < Count; ++I) Names[I] = const_cast<char*>(AtomNames[I].Name);
+  XInternAtoms(Dpy, Names, static_cast<int>(Count), False, Interned);
+  for (std::size_t I = 0; I < Count; ++I) A.*AtomNames[I].Member = Interned[I];
   Bool Detectable = False;
   XkbSetDetectableAutoRepeat(Dpy, True, &Detectable);
   DetectableAutoRepeat = Detectable;
-  Connection = this;
+  Current = this;
 }
 
 TXConnection::~TXConnection() {
@@ -202,7 +222,7 @@ TXConnection::~TXConnection() {
   // Fontconfig's configuration, read when the first font was opened, is freed
   // only on request; the display's fonts went with it above.
   FcFini();
-  Connection = nullptr;
+  Current = nullptr;
 }
 
 unsigned long TXConnection::Pixel(TColor Color) {
@@ -331,12 +351,22 @@ TXWindow* TXConnection::Find(Window W) const {
   return It == Windows.end() ? nullptr : It->second;
 }
 
-void TXConnection::Check(const std::string& What) {
+TXErrorTrap::TXErrorTrap(TXConnection& C) : Dpy(C.Dpy), Outer(Trap) {
+  // Errors of earlier requests are not this trap's to catch.
   XSync(Dpy, False);
-  if (PendingError.empty()) return;
-  std::string Message = What + ": " + PendingError;
-  PendingError.clear();
-  throw Exception(Message);
+  Trap = this;
+}
+
+TXErrorTrap::~TXErrorTrap() { Trap = Outer; }
+
+void TXErrorTrap::Caught(const std::string& Message) {
+  if (First.empty()) First = Message;
+}
+
+void TXErrorTrap::Check(const std::string& What) {
+  XSync(Dpy, False);
+  if (First.empty()) return;
+  throw Exception(What + ": " + std::exchange(First, std::string()));
 }
 
 void TXConnection::SetUtf8Property(Window W, Atom Property, const std::string& Value) {
@@ -344,15 +374,9 @@ void TXConnection::SetUtf8Property(Window W, Atom Property, const std::string& V
                   reinterpret_cast<const unsigned char*>(Value.data()), static_cast<int>(Value.size()));
 }
 
-TXConnection& Server() {
-  if (!Connection) throw Exception("the application is not initialized");
-  return *Connection;
+TXConnection& Connection() {
+  if (!Current) throw Exception("the application is not initialized");
+  return *Current;
 }
 
-bool ServerIsOpen() { return Connection != nullptr; }
-
-void OpenServer(const std::string& Title) {
-  if (!Connection) new TXConnection(Title);  // which sets Connection once whole
-}
-
-void CloseServer() { delete Connection; }
+bool ConnectionIsOpen() { return Current != nullptr; }

@@ -18,6 +18,7 @@
 
 class TXFont;
 class TXWindow;
+class TXFormWindow;
 
 class TXConnection {
 public:
@@ -37,6 +38,7 @@ public:
   int Depth;
   GC Gc;  // one GC for all plain drawing; its foreground is set per use
 
+  // Interned in one round trip; each member's name is beside it in Connection.cpp's table.
   struct TAtoms {
     Atom WM_PROTOCOLS, WM_DELETE_WINDOW, UTF8_STRING, _NET_WM_NAME, _NET_WM_ICON_NAME, _NET_WM_ICON, _NET_WM_PID,
         _NET_WM_STATE, _NET_WM_STATE_MAXIMIZED_VERT, _NET_WM_STATE_MAXIMIZED_HORZ, _NET_FRAME_EXTENTS,
@@ -58,6 +60,9 @@ public:
   // when it is missing or of another type or format.
   std::vector<long> Property32(Window W, Atom Property, Atom Type, long MaxItems);
 
+  // The forms' windows, so that a box finds its main form's.
+  std::vector<TXFormWindow*> FormWindows;
+
   // Which of our windows an event is for.
   void Register(Window W, TXWindow* Target) { Windows[W] = Target; }
   void Unregister(Window W) { Windows.erase(W); }
@@ -68,13 +73,6 @@ public:
   // The server reports a held key's repeats as presses alone, with one
   // release at the end (asked for once, for the whole connection).
   bool DetectableAutoRepeat = false;
-  // The first protocol error since the last check; errors are never fatal.
-  std::string PendingError;
-
-  // Waits for the server to catch up and throws Exception with the server's own
-  // message if a request failed since the last check.
-  void Check(const std::string& What);
-
   void SetUtf8Property(Window W, Atom Property, const std::string& Value);
 
 private:
@@ -86,11 +84,30 @@ private:
   unsigned long NearestPixel(unsigned R, unsigned G, unsigned B);
 };
 
+// Protocol errors are never fatal. Those of the requests made while a trap
+// lives are caught by it, for Check to raise; any other is dropped.
+class TXErrorTrap {
+public:
+  explicit TXErrorTrap(TXConnection& Connection);
+  ~TXErrorTrap();
+  TXErrorTrap(const TXErrorTrap&) = delete;
+  TXErrorTrap& operator=(const TXErrorTrap&) = delete;
+
+  // Waits for the server to catch up; throws Exception "What: <the server's
+  // message>" for the first request since the trap was set that failed.
+  void Check(const std::string& What);
+  // Called by the connection's error handler.
+  void Caught(const std::string& Message);
+
+private:
+  Display* Dpy;
+  TXErrorTrap* Outer;
+  std::string First;
+};
+
 constexpr int ConnectDeadlineSeconds = 10;
 constexpr int MinPixelsPerInch = 48, MaxPixelsPerInch = 960;
 
-// The open connection; throws Exception when Application.Initialize has not opened it.
-TXConnection& Server();
-bool ServerIsOpen();
-void OpenServer(const std::string& Title);
-void CloseServer();
+// The open connection; throws Exception when none is open.
+TXConnection& Connection();
+bool ConnectionIsOpen();

@@ -10,6 +10,7 @@
 #include "ButtonWindow.h"
 #include "Connection.h"
 #include "Icon.h"
+#include "XPainter.h"
 #include "Resources.h"
 #include "StartupNotification.h"
 #include "StdCtrls.h"
@@ -19,7 +20,7 @@ namespace {
 // The window manager's frame around a window, once it has said; a frame no
 // screen could hold is no answer.
 bool ReadFrameExtents(Window W, long Extents[4]) {
-  TXConnection& S = Server();
+  TXConnection& S = Connection();
   std::vector<long> Items = S.Property32(W, S.A._NET_FRAME_EXTENTS, XA_CARDINAL, 4);
   if (Items.size() != 4) return false;
   std::copy(Items.begin(), Items.end(), Extents);
@@ -31,7 +32,7 @@ bool ReadFrameExtents(Window W, long Extents[4]) {
 // Another client manages the top-level windows: only a window manager takes
 // the root's redirect.
 bool WindowManagerRuns() {
-  TXConnection& S = Server();
+  TXConnection& S = Connection();
   XWindowAttributes Root;
   return XGetWindowAttributes(S.Dpy, S.Root, &Root) && (Root.all_event_masks & SubstructureRedirectMask);
 }
@@ -46,7 +47,7 @@ void SetPlacementHints(Window W, int Left, int Top, int ClientWidth, int ClientH
   Size.width = ClientWidth;
   Size.height = ClientHeight;
   Size.win_gravity = NorthWestGravity;
-  XSetWMNormalHints(Server().Dpy, W, &Size);
+  XSetWMNormalHints(Connection().Dpy, W, &Size);
 }
 
 // Where the server cannot report a held key's repeats as presses alone, it
@@ -58,12 +59,33 @@ bool StillDown(const XKeyEvent& Release) {
   return (Keys[Release.keycode / 8] >> (Release.keycode % 8)) & 1;
 }
 
-TXButtonWindow* ButtonWindowOf(TButton* B) { return B ? static_cast<TXButtonWindow*>(B->Driver()) : nullptr; }
+TKey KeyOf(KeySym Key) {
+  switch (Key) {
+    case XK_space: return TKey::Space;
+    case XK_Return: case XK_KP_Enter: return TKey::Enter;
+    case XK_Escape: return TKey::Escape;
+    default: return TKey::Other;
+  }
+}
 
 }  // namespace
 
 TXFormWindow::TXFormWindow(TForm& AForm) : Form(AForm) {
-  TXConnection& S = Server();
+  TXConnection& S = Connection();
+  if (Form.BorderStyle == TFormBorderStyle::bsDialog) {
+    // Centred over the main form, or the screen when there is none.
+    int CentreX = DisplayWidth(S.Dpy, S.Screen) / 2, CentreY = DisplayHeight(S.Dpy, S.Screen) / 2;
+    TForm* Main = Application.MainForm();
+    if (TXFormWindow* MainWindow = Of(Main); MainWindow && MainWindow->W) {
+      Window Child;
+      int X, Y;
+      XTranslateCoordinates(S.Dpy, MainWindow->W, S.Root, 0, 0, &X, &Y, &Child);
+      CentreX = X + Main->ClientWidth() / 2;
+      CentreY = Y + Main->ClientHeight() / 2;
+    }
+    Form.Left = CentreX - Form.Width / 2;
+    Form.Top = CentreY - Form.Height / 2;
+  }
   XSetWindowAttributes A{};
   A.background_pixel = S.Pixel(Form.Color);
   // Keep the contents on resize and let nothing else keep them: what the
@@ -75,6 +97,7 @@ TXFormWindow::TXFormWindow(TForm& AForm) : Form(AForm) {
   Adopt(XCreateWindow(S.Dpy, S.Root, Form.Left, Form.Top, static_cast<unsigned>(std::max(Form.Width, 1)),
                       static_cast<unsigned>(std::max(Form.Height, 1)), 0, CopyFromParent, InputOutput,
                       CopyFromParent, CWBackPixel | CWBitGravity | CWBackingStore | CWEventMask, &A));
+  S.FormWindows.push_back(this);
   FClientWidth = Form.Width;
   FClientHeight = Form.Height;
 
@@ -102,6 +125,8 @@ TXFormWindow::TXFormWindow(TForm& AForm) : Form(AForm) {
   // Ask for the frame now, and fit to it whenever it comes: some window
   // managers answer at once, some only once the window is mapped, some set it
   // unasked, and some do not say that they take the request.
+  if (Form.BorderStyle == TFormBorderStyle::bsDialog) MakeDialog();
+
   if (WindowManagerRuns()) {
     XEvent Request{};
     Request.xclient.type = ClientMessage;
@@ -113,10 +138,39 @@ TXFormWindow::TXFormWindow(TForm& AForm) : Form(AForm) {
   }
 }
 
+TXFormWindow::~TXFormWindow() {
+  if (ConnectionIsOpen()) std::erase(Connection().FormWindows, this);
+}
+
+TXFormWindow* TXFormWindow::Of(const TForm* F) {
+  for (TXFormWindow* Candidate : Connection().FormWindows)
+    if (&Candidate->Form == F) return Candidate;
+  return nullptr;
+}
+
 TControl& TXFormWindow::Control() const { return Form; }
 
+std::unique_ptr<TWindowDriver> TXFormWindow::CreateButton(TButton& Button) {
+  return std::make_unique<TXButtonWindow>(Button, Form, W);
+}
+
+void TXFormWindow::MakeDialog() {
+  TXConnection& S = Connection();
+  if (TXFormWindow* Main = Of(Application.MainForm()); Main && Main->W) XSetTransientForHint(S.Dpy, W, Main->W);
+  XChangeProperty(S.Dpy, W, S.A._NET_WM_WINDOW_TYPE, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&S.A._NET_WM_WINDOW_TYPE_DIALOG), 1);
+  XSizeHints Size{};
+  Size.flags = USPosition | PMinSize | PMaxSize | PWinGravity;
+  Size.x = Form.Left;
+  Size.y = Form.Top;
+  Size.min_width = Size.max_width = Form.Width;
+  Size.min_height = Size.max_height = Form.Height;
+  Size.win_gravity = CenterGravity;
+  XSetWMNormalHints(S.Dpy, W, &Size);
+}
+
 void TXFormWindow::Show(TShowCommand Command) {
-  TXConnection& S = Server();
+  TXConnection& S = Connection();
   XWMHints Hints{};
   Hints.flags = InputHint | StateHint;
   Hints.input = True;
@@ -137,7 +191,7 @@ void TXFormWindow::Show(TShowCommand Command) {
   XFlush(S.Dpy);
 }
 
-void TXFormWindow::Hide() { XUnmapWindow(Server().Dpy, W); }
+void TXFormWindow::Hide() { XUnmapWindow(Connection().Dpy, W); }
 
 void TXFormWindow::FitFrame(const long Extents[4]) {
   const int FrameWidth = static_cast<int>(Extents[0] + Extents[1]);
@@ -149,12 +203,12 @@ void TXFormWindow::FitFrame(const long Extents[4]) {
   }
   FClientWidth = std::max(1, Form.Width - FrameWidth);
   FClientHeight = std::max(1, Form.Height - FrameHeight);
-  XResizeWindow(Server().Dpy, W, static_cast<unsigned>(FClientWidth), static_cast<unsigned>(FClientHeight));
+  XResizeWindow(Connection().Dpy, W, static_cast<unsigned>(FClientWidth), static_cast<unsigned>(FClientHeight));
   SetPlacementHints(W, Form.Left, Form.Top, FClientWidth, FClientHeight);
 }
 
 void TXFormWindow::ClientOrigin(int& X, int& Y) {
-  TXConnection& S = Server();
+  TXConnection& S = Connection();
   Window Child;
   X = Y = 0;
   XTranslateCoordinates(S.Dpy, W, S.Root, 0, 0, &X, &Y, &Child);
@@ -162,14 +216,14 @@ void TXFormWindow::ClientOrigin(int& X, int& Y) {
 
 void TXFormWindow::SetPixel(int X, int Y, TColor Color) {
   if (!Contains(X, Y)) return;
-  TXConnection& S = Server();
+  TXConnection& S = Connection();
   XSetForeground(S.Dpy, S.Gc, S.Pixel(Color));
   XDrawPoint(S.Dpy, W, S.Gc, X, Y);
 }
 
 TColor TXFormWindow::GetPixel(int X, int Y) {
   if (!Contains(X, Y)) return clBlack;
-  TXConnection& S = Server();
+  TXConnection& S = Connection();
   XImage* Image = XGetImage(S.Dpy, W, X, Y, 1, 1, AllPlanes, ZPixmap);
   if (!Image) return clBlack;
   unsigned long P = XGetPixel(Image, 0, 0);
@@ -181,11 +235,14 @@ TColor TXFormWindow::GetPixel(int X, int Y) {
 }
 
 void TXFormWindow::HandleEvent(const XEvent& E) {
-  TXConnection& S = Server();
+  TXConnection& S = Connection();
   switch (E.type) {
     case Expose:
       Form.ClientErased(E.xexpose.x, E.xexpose.y, E.xexpose.width, E.xexpose.height);
-      if (E.xexpose.count == 0) Form.Paint();
+      if (E.xexpose.count == 0) {
+        TXPainter Painter(W);
+        Form.Paint(Painter);
+      }
       break;
     case PropertyNotify:
       if (FrameFitPending && E.xproperty.atom == S.A._NET_FRAME_EXTENTS) {
@@ -214,22 +271,18 @@ void TXFormWindow::HandleEvent(const XEvent& E) {
       break;
     case FocusIn:
     case FocusOut:
-      if (E.xfocus.detail != NotifyInferior) Form.SetActive(E.type == FocusIn);
-      if (E.xfocus.detail != NotifyInferior)
-        if (TXButtonWindow* B = ButtonWindowOf(Form.FocusedButton())) {
-          B->SetFocused(E.type == FocusIn);
-          // The key's release goes to the window that has the keyboard now.
-          if (E.type == FocusOut) B->LoseKeyboard();
-        }
+      if (E.xfocus.detail != NotifyInferior) {
+        if (E.type == FocusOut) SpaceHeld = false;
+        Application.DispatchInput(Form, {E.type == FocusIn ? TInputKind::FocusGained : TInputKind::FocusLost});
+      }
       break;
     case UnmapNotify:
-      // Unmapped, the window loses the pointer too: a release comes elsewhere.
-      if (E.xunmap.window == W)
-        for (TControl* C : Form.Controls())
-          if (auto* B = dynamic_cast<TButton*>(C); B && B->Driver()) {
-            ButtonWindowOf(B)->LosePointer();
-            ButtonWindowOf(B)->LoseKeyboard();
-          }
+      // Unmapped, the window loses the pointer and the keyboard: their releases come elsewhere.
+      if (E.xunmap.window == W) {
+        SpaceHeld = false;
+        Application.DispatchInput(Form, {TInputKind::PointerLost});
+        Application.DispatchInput(Form, {TInputKind::FocusLost});
+      }
       break;
     case KeyPress:
     case KeyRelease:
@@ -241,19 +294,15 @@ void TXFormWindow::HandleEvent(const XEvent& E) {
 }
 
 void TXFormWindow::Key(const XKeyEvent& E) {
-  KeySym Key = XLookupKeysym(const_cast<XKeyEvent*>(&E), 0);
-  if (Key == XK_Escape && E.type == KeyPress) {
-    if (TButton* Cancel = Form.CancelButton()) Cancel->Click();
+  const TKey Key = KeyOf(XLookupKeysym(const_cast<XKeyEvent*>(&E), 0));
+  if (E.type == KeyPress) {
+    const bool Repeat = Key == TKey::Space && SpaceHeld;
+    if (Key == TKey::Space) SpaceHeld = true;
+    Application.DispatchInput(Form, {TInputKind::KeyDown, 0, 0, Key, Repeat});
     return;
   }
-  TButton* B = Form.FocusedButton();
-  TXButtonWindow* BW = ButtonWindowOf(B);
-  if (!BW) return;
-  // Space presses once, at its release; its repeats only keep the button down.
-  if (Key == XK_space && E.type == KeyPress)
-    BW->SpaceDown();
-  else if (Key == XK_space && (Server().DetectableAutoRepeat || !StillDown(E)))
-    BW->SpaceUp();
-  else if ((Key == XK_Return || Key == XK_KP_Enter) && E.type == KeyPress)
-    B->Click();
+  // A release that a repeat's press follows is no release at all.
+  if (!Connection().DetectableAutoRepeat && StillDown(E)) return;
+  if (Key == TKey::Space) SpaceHeld = false;
+  Application.DispatchInput(Form, {TInputKind::KeyUp, 0, 0, Key});
 }

@@ -1,6 +1,6 @@
 #pragma once
 // A form's top-level window: placed, framed and shown as the window manager
-// allows, drawn on straight by the canvas, and the keyboard's way to its button.
+// allows, drawn on straight by the canvas; its keys and focus go to the form.
 
 #include "Window.h"
 #include "WindowSystem.h"
@@ -8,8 +8,11 @@
 class TXFormWindow : public TFormDriver, public TXWindow {
 public:
   explicit TXFormWindow(TForm& Form);
+  ~TXFormWindow() override;
+  // The window of one of our forms, or null while it has none.
+  static TXFormWindow* Of(const TForm* Form);
 
-  void WindowGone() override { Forget(); }
+  void WindowDestroyed() override { TXWindow::WindowDestroyed(); }
   void Show(TShowCommand Command) override;
   void Hide() override;
   int ClientWidth() const override { return FClientWidth; }
@@ -17,6 +20,7 @@ public:
   void SetPixel(int X, int Y, TColor Color) override;
   TColor GetPixel(int X, int Y) override;
   void ClientOrigin(int& X, int& Y) override;
+  std::unique_ptr<TWindowDriver> CreateButton(TButton& Button) override;
 
   void HandleEvent(const XEvent& Event) override;
   TControl& Control() const override;
@@ -25,6 +29,8 @@ private:
   // The window manager's frame (left, right, top, bottom) is known: fit to it.
   void FitFrame(const long Extents[4]);
   void Key(const XKeyEvent& Event);
+  // A box over the main form: placed over it, marked as its dialog, of fixed size.
+  void MakeDialog();
   bool Contains(int X, int Y) const { return X >= 0 && Y >= 0 && X < FClientWidth && Y < FClientHeight; }
 
   TForm& Form;
@@ -32,4 +38,5 @@ private:
   // The window manager's frame has not been fitted to yet: only its first
   // statement is, as later sizes are the user's.
   bool FrameFitPending = false;
+  bool SpaceHeld = false;  // to tell a held Space's repeats from a new press
 };

@@ -3,17 +3,17 @@
 #include "Connection.h"
 
 TXWindow::~TXWindow() {
-  if (!W || !ServerIsOpen()) return;
-  Server().Unregister(W);
-  XDestroyWindow(Server().Dpy, W);
+  if (!W || !ConnectionIsOpen()) return;
+  Connection().Unregister(W);
+  XDestroyWindow(Connection().Dpy, W);
 }
 
 void TXWindow::Adopt(Window Made) {
   W = Made;
-  Server().Register(W, this);
+  Connection().Register(W, this);
 }
 
-void TXWindow::Forget() {
-  if (ServerIsOpen()) Server().Unregister(W);
+void TXWindow::WindowDestroyed() {
+  if (ConnectionIsOpen()) Connection().Unregister(W);
   W = 0;
 }

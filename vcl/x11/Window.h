@@ -19,12 +19,12 @@ public:
 
   // 0 once the server has destroyed the window.
   Window Handle() const { return W; }
+  // Another client destroyed the window: nothing is left to destroy.
+  void WindowDestroyed();
 
 protected:
   // The window just made: events for it come here from now on.
   void Adopt(Window Made);
-  // Another client destroyed the window: nothing is left to destroy.
-  void Forget();
 
   Window W = 0;
 };

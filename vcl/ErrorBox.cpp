@@ -1,0 +1,83 @@
+#include "ErrorBox.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "Painter.h"
+#include "StdCtrls.h"
+#include "WindowSystem.h"
+
+namespace {
+
+constexpr TColor StopRed = 0x0000C0;
+
+// A disc of Size pixels across at (X, Y), row by row.
+void Disc(TPainter& P, int X, int Y, int Size, TColor Color) {
+  const double R = Size / 2.0;
+  for (int Row = 0; Row < Size; ++Row) {
+    const double DY = Row + 0.5 - R;
+    int Half = 0;
+    while (Half < Size && (Half + 0.5) * (Half + 0.5) + DY * DY <= R * R) ++Half;
+    if (Half) P.FillRect(X + static_cast<int>(R) - Half, Y + Row, 2 * Half, 1, Color);
+  }
+}
+
+// The two strokes of a cross from (X, Y) to (X + Size, Y + Size), Width thick.
+void Cross(TPainter& P, int X, int Y, int Size, int Width, TColor Color) {
+  for (int I = 0; I <= Size; ++I) {
+    P.FillRect(X + I - Width / 2, Y + I, Width, 1, Color);
+    P.FillRect(X + Size - I - Width / 2, Y + I, Width, 1, Color);
+  }
+}
+
+}  // namespace
+
+TErrorBox::TErrorBox(const std::string& Title, const std::string& Message) : TForm(nullptr) {
+  Caption = Title;
+  SizeIsClientSize = true;
+  BorderStyle = TFormBorderStyle::bsDialog;
+  std::istringstream In(Message);
+  for (std::string Line; std::getline(In, Line);) FLines.push_back(Line);
+  if (FLines.empty()) FLines.emplace_back();
+
+  TWindowSystem& System = Application.WindowSystem();
+  int TextWidth = 0;
+  for (const std::string& Line : FLines) {
+    TTextExtent E = System.MeasureText(Font(), Line);
+    FLineHeight = E.Ascent + E.Descent;
+    TextWidth = std::max(TextWidth, E.Width);
+  }
+  const int TextBlock = std::max(IconSize, FLineHeight * static_cast<int>(FLines.size()));
+
+  FOK = new TButton(this);
+  FOK->Caption = "OK";
+  FOK->TabOrder = 0;
+  FOK->Cancel = true;
+  // The button grows with the font, as the main form's does.
+  FOK->Height = std::max(FOK->Height, FLineHeight + 12);
+  FOK->Width = std::max(FOK->Width, System.MeasureText(Font(), FOK->Caption).Width + 24);
+  Width = std::max({TextLeft() + TextWidth + Margin, MinWidth, FOK->Width + 2 * Margin});
+  Height = Margin + TextBlock + Gap + FOK->Height + Margin;
+  FOK->Left = (Width - FOK->Width) / 2;
+  FOK->Top = Height - Margin - FOK->Height;
+  FOK->OnClick = [this](TObject*) { ModalResult = 1; };
+  FOK->SetParent(this);
+}
+
+int TErrorBox::TextTop() const {
+  return Margin + std::max(0, (IconSize - FLineHeight * static_cast<int>(FLines.size())) / 2);
+}
+
+void TErrorBox::Paint(TPainter& P) {
+  Disc(P, Margin, Margin, IconSize, StopRed);
+  constexpr int In = 10;
+  Cross(P, Margin + In, Margin + In, IconSize - 2 * In, 3, clWhite);
+  const TTextExtent E = P.MeasureText(Font(), "");
+  for (std::size_t I = 0; I < FLines.size(); ++I)
+    P.Text(Font(), TextLeft(), TextTop() + static_cast<int>(I) * FLineHeight + E.Ascent, FLines[I]);
+}
+
+void TWindowSystem::ShowErrorBox(const std::string& Title, const std::string& Message) {
+  TErrorBox Box(Title, Message);
+  Box.ShowModal();
+}
