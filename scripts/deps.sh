@@ -18,7 +18,7 @@ case "${1:-run}" in
   windows) want=("${windows[@]}") ;;
   package) want=("${build[@]}" dpkg-dev binutils lintian) ;;
   # scripts/listen.sh: a screen reader speaking into a file.
-  listen) want=("${build[@]}" xvfb dbus-daemon at-spi2-core orca speech-dispatcher) ;;
+  listen) want=("${build[@]}" xvfb dbus-daemon dbus-bin at-spi2-core orca speech-dispatcher openbox xdotool) ;;
   *) echo "usage: $0 run|test|bench|fuzz|windows|package|listen" >&2; exit 2 ;;
 esac
 
