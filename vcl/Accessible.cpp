@@ -1,5 +1,7 @@
 #include "Accessible.h"
 
+#include <algorithm>
+
 #include "DrawnButton.h"
 #include "Forms.h"
 #include "StdCtrls.h"
@@ -13,6 +15,9 @@ std::vector<TForm*> ShownForms() {
   std::vector<TForm*> Out;
   for (TComponent* C : Application.Components())
     if (auto* F = dynamic_cast<TForm*>(C); F && F->Visible()) Out.push_back(F);
+  // A box the layer shows for the application belongs to no one.
+  TForm* Modal = Application.ModalForm();
+  if (Modal && Modal->Visible() && std::find(Out.begin(), Out.end(), Modal) == Out.end()) Out.push_back(Modal);
   return Out;
 }
 
@@ -50,12 +55,15 @@ TAccessible TAccessible::ApplicationObject() { return {TKind::App, &Application}
 TAccessible TAccessible::FrameOf(TForm& Form) { return {TKind::Frame, &Form}; }
 TAccessible TAccessible::ButtonOf(TButton& Button) { return {TKind::Button, &Button}; }
 TAccessible TAccessible::DrawingOf(TForm& Form) { return {TKind::Drawing, &Form}; }
+TAccessible TAccessible::TextOf(TForm& Form) { return {TKind::Text, &Form}; }
 
 std::optional<TAccessible> TAccessible::Find(TKind Kind, std::uintptr_t Address) {
   if (Kind == TKind::App) return ApplicationObject();
   for (TForm* F : ShownForms()) {
     if (reinterpret_cast<std::uintptr_t>(F) == Address && (Kind == TKind::Frame || Kind == TKind::Drawing))
       return TAccessible(Kind, F);
+    if (reinterpret_cast<std::uintptr_t>(F) == Address && Kind == TKind::Text && !F->Text().empty())
+      return TextOf(*F);
     if (Kind == TKind::Button)
       for (TButton* B : ButtonsOf(*F))
         if (reinterpret_cast<std::uintptr_t>(B) == Address) return ButtonOf(*B);
@@ -67,6 +75,7 @@ TForm* TAccessible::Form() const {
   switch (FKind) {
     case TKind::Frame:
     case TKind::Drawing:
+    case TKind::Text:
       return static_cast<TForm*>(Object);
     case TKind::Button:
       return FormOf(static_cast<TButton*>(Object));
@@ -79,9 +88,12 @@ TAccessibleRole TAccessible::Role() const {
   switch (FKind) {
     case TKind::App: return TAccessibleRole::App;
     case TKind::Frame:
-      return Application.MainForm() == Object ? TAccessibleRole::Frame : TAccessibleRole::Dialog;
+      // A box with a message is an alert, which a reader reads out whole.
+      if (Application.MainForm() == Object) return TAccessibleRole::Frame;
+      return Form()->Text().empty() ? TAccessibleRole::Dialog : TAccessibleRole::Alert;
     case TKind::Button: return TAccessibleRole::PushButton;
     case TKind::Drawing: return TAccessibleRole::DrawingArea;
+    case TKind::Text: return TAccessibleRole::Label;
   }
   return TAccessibleRole::App;
 }
@@ -92,6 +104,7 @@ std::string TAccessible::Name() const {
     case TKind::Frame: return Form()->Caption;
     case TKind::Button: return static_cast<TButton*>(Object)->Caption;
     case TKind::Drawing: return {};
+    case TKind::Text: return Form()->Text();
   }
   return {};
 }
@@ -124,6 +137,7 @@ std::vector<TAccessible> TAccessible::Children() const {
       for (TForm* F : ShownForms()) Out.push_back(FrameOf(*F));
       break;
     case TKind::Frame:
+      if (!Form()->Text().empty()) Out.push_back(TextOf(*Form()));
       for (TButton* B : ButtonsOf(*Form())) Out.push_back(ButtonOf(*B));
       Out.push_back(DrawingOf(*Form()));
       break;

@@ -1,7 +1,7 @@
 #pragma once
 // What a screen reader meets, whatever the platform: the application, a frame
 // per shown form, a push button per button and, per form, the drawing on its
-// client area. A view over the live components, asked afresh each time, so
+// client area and the text it paints (an error box's message). A view over the live components, asked afresh each time, so
 // nothing has to be kept in step; the layer tells the listener, when there is
 // one, what a reader follows as it changes.
 
@@ -14,7 +14,7 @@ class TComponent;
 class TForm;
 class TButton;
 
-enum class TAccessibleRole { App, Frame, Dialog, PushButton, DrawingArea };
+enum class TAccessibleRole { App, Frame, Dialog, Alert, PushButton, DrawingArea, Label };
 
 enum TAccessibleState : unsigned {
   asActive = 1u << 0,
@@ -37,12 +37,14 @@ struct TAccessibleRect {
 
 class TAccessible {
 public:
-  enum class TKind : char { App = 'a', Frame = 'f', Button = 'b', Drawing = 'd' };
+  enum class TKind : char { App = 'a', Frame = 'f', Button = 'b', Drawing = 'd', Text = 't' };
 
   static TAccessible ApplicationObject();
   static TAccessible FrameOf(TForm& Form);
   static TAccessible ButtonOf(TButton& Button);
   static TAccessible DrawingOf(TForm& Form);
+  // The text a form paints, where it paints any.
+  static TAccessible TextOf(TForm& Form);
   // The object of that kind at that address, while it is alive and shown.
   static std::optional<TAccessible> Find(TKind Kind, std::uintptr_t Address);
 

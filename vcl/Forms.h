@@ -84,6 +84,8 @@ public:
 
   // A form that draws its own face does it here, after the background is painted.
   virtual void Paint(TPainter&) {}
+  // What a form that paints text says in it, for a reader (a message box's message).
+  virtual std::string Text() const { return {}; }
   // Input from the window system, routed to the buttons: the pointer to the
   // one under it (and to the held one till it comes up), Space to the focused
   // button, Enter clicks it, Escape clicks the cancel button.

@@ -115,14 +115,14 @@ protected:
   }
 
   // The program's application object, once the registry has it.
-  AtspiAccessible* Application(std::chrono::milliseconds Limit = WaitLimit) {
+  AtspiAccessible* Application(std::chrono::milliseconds Limit = WaitLimit, const std::string& Name = "parabola") {
     AtspiAccessible* Found = nullptr;
     WaitUntil(
         [&] {
           Pump();
           AtspiAccessible* Desktop = atspi_get_desktop(0);
           for (AtspiAccessible* A : ChildrenOf(Desktop))
-            if (NameOf(A) == "parabola") Found = A;
+            if (NameOf(A) == Name) Found = A;
           return Found != nullptr;
         },
         Limit);
@@ -213,6 +213,35 @@ TEST_F(Accessibility, ItsClickDrawsTheFigureAndTheDescriptionsSayWhileItIsShown)
   PressButton(F);
   EXPECT_TRUE(ShowsFigure(F));
   EXPECT_TRUE(WaitUntil([&] { return DescriptionOf(Drawing) == Said; }));
+}
+
+TEST_F(Accessibility, AnErrorBoxIsAnAlertWithItsMessageThatItsButtonCloses) {
+  Launch(true);
+  TFormOnScreen F = Open({FAILONCE_PATH}, "Fails once", Bus->Environment());
+  AtspiAccessible* App = Application(WaitLimit, "Failonce");
+  ASSERT_TRUE(App);
+  AtspiAccessible* Frame = ChildWith(App, ATSPI_ROLE_FRAME, "Fails once");
+  AtspiAccessible* Button = ChildWith(Frame, ATSPI_ROLE_PUSH_BUTTON, "");
+  ASSERT_TRUE(Button);
+  AtspiAction* Press = atspi_accessible_get_action_iface(Button);
+  ASSERT_TRUE(atspi_action_do_action(Press, 0, nullptr));
+
+  AtspiAccessible* Box = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (Box = ChildWith(App, ATSPI_ROLE_ALERT, "Failonce")) != nullptr; }));
+  AtspiAccessible* Message = ChildWith(Box, ATSPI_ROLE_LABEL, "");
+  ASSERT_TRUE(Message);
+  EXPECT_EQ(NameOf(Message), "Error creating window device context");
+  AtspiAccessible* OK = ChildWith(Box, ATSPI_ROLE_PUSH_BUTTON, "OK");
+  ASSERT_TRUE(OK);
+  AtspiAction* Dismiss = atspi_accessible_get_action_iface(OK);
+  ASSERT_TRUE(atspi_action_do_action(Dismiss, 0, nullptr));
+  g_object_unref(Dismiss);
+  EXPECT_TRUE(WaitUntil([&] { return !ChildWith(App, ATSPI_ROLE_ALERT, ""); }));
+
+  // The second press plots, as the handler does on its second call.
+  ASSERT_TRUE(atspi_action_do_action(Press, 0, nullptr));
+  g_object_unref(Press);
+  EXPECT_TRUE(ShowsFigure(F));
 }
 
 TEST_F(Accessibility, ActivationAndFocusAreAnnounced) {

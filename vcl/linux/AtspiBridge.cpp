@@ -36,8 +36,10 @@ std::uint32_t RoleNumber(TAccessibleRole R) {
     case TAccessibleRole::App: return 75;
     case TAccessibleRole::Frame: return 23;
     case TAccessibleRole::Dialog: return 16;
+    case TAccessibleRole::Alert: return 2;
     case TAccessibleRole::PushButton: return 43;
     case TAccessibleRole::DrawingArea: return 18;
+    case TAccessibleRole::Label: return 29;
   }
   return 0;
 }
@@ -47,8 +49,10 @@ const char* RoleName(TAccessibleRole R) {
     case TAccessibleRole::App: return "application";
     case TAccessibleRole::Frame: return "frame";
     case TAccessibleRole::Dialog: return "dialog";
+    case TAccessibleRole::Alert: return "alert";
     case TAccessibleRole::PushButton: return "push button";
     case TAccessibleRole::DrawingArea: return "drawing area";
+    case TAccessibleRole::Label: return "label";
   }
   return "unknown";
 }
@@ -80,7 +84,7 @@ std::optional<TAccessible> ObjectAt(const char* Path) {
   if (std::strncmp(Path, PathPrefix, Prefix) != 0 || Path[Prefix] != '/') return std::nullopt;
   const char* Id = Path + Prefix + 1;
   const char Kind = Id[0];
-  if (Kind != 'f' && Kind != 'b' && Kind != 'd') return std::nullopt;
+  if (Kind != 'f' && Kind != 'b' && Kind != 'd' && Kind != 't') return std::nullopt;
   char* End = nullptr;
   const std::uintmax_t Address = std::strtoumax(Id + 1, &End, 16);
   if (!End || *End) return std::nullopt;

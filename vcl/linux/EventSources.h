@@ -28,7 +28,9 @@ void AddEventSource(TEventSource& Source);
 void RemoveEventSource(TEventSource& Source);
 
 // Waits until Fd is readable, or until a source had something to do and did
-// it; true when Fd is readable. A signal ends the wait too.
+// it; true when Fd is readable. A signal ends the wait too. A backend's
+// HandleMessage returns after a wait that brought only a source's work, so
+// that what that work changed (a modal form closed, say) is seen at once.
 bool WaitForInput(int Fd);
 
 // Now, on the clock deadlines are on.

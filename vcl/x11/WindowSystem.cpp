@@ -38,8 +38,12 @@ public:
 
   void HandleMessage() override {
     // The server's events and the other connections' together; XPending
-    // sends what was drawn meanwhile.
-    while (!XPending(Connection->Dpy)) WaitForInput(ConnectionNumber(Connection->Dpy));
+    // sends what was drawn meanwhile. What another connection did (a reader's
+    // press, say) counts as the event: the caller looks at its state again.
+    if (!XPending(Connection->Dpy)) {
+      WaitForInput(ConnectionNumber(Connection->Dpy));
+      if (!XPending(Connection->Dpy)) return;
+    }
     XEvent E;
     XNextEvent(Connection->Dpy, &E);
     TXWindow* Target = Connection->Find(E.xany.window);
