@@ -73,6 +73,11 @@ void TFormCanvas::Describe(const std::string& What) {
   if (!AccessibilityListener) return;
   Notes.Describe(What);
   // Said again even when the words are the same: the drawing is new.
+  NotesChanged();
+}
+
+// The drawing's words are the drawing's description and the focused button's.
+void TFormCanvas::NotesChanged() {
   NotifyAccessibility(TAccessible::DrawingOf(Form), TAccessibleEvent::DescriptionChanged);
   if (TButton* B = Form.FocusedButton())
     NotifyAccessibility(TAccessible::ButtonOf(*B), TAccessibleEvent::DescriptionChanged);
@@ -81,10 +86,7 @@ void TFormCanvas::Describe(const std::string& What) {
 void TFormCanvas::Erased(int X, int Y, int Width, int Height) {
   const std::string Before = Notes.Text();
   Notes.Erased(X, Y, Width, Height);
-  if (Notes.Text() == Before) return;
-  NotifyAccessibility(TAccessible::DrawingOf(Form), TAccessibleEvent::DescriptionChanged);
-  if (TButton* B = Form.FocusedButton())
-    NotifyAccessibility(TAccessible::ButtonOf(*B), TAccessibleEvent::DescriptionChanged);
+  if (Notes.Text() != Before) NotesChanged();
 }
 
 TColor TFormCanvas::GetPixel(int X, int Y) {

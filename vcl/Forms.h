@@ -41,6 +41,7 @@ protected:
   TColor GetPixel(int X, int Y) override;
 
 private:
+  void NotesChanged();
   TForm& Form;
   TCanvasNotes Notes;
 };
