@@ -8,9 +8,11 @@
 
 namespace {
 
+// Never destroyed: the application object, a static of another file, may
+// remove its sources after this file's statics are gone.
 std::vector<TEventSource*>& Sources() {
-  static std::vector<TEventSource*> List;
-  return List;
+  static auto* List = new std::vector<TEventSource*>;
+  return *List;
 }
 
 }  // namespace
