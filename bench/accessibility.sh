@@ -5,7 +5,8 @@
 # on, the program registering). A private session bus and at-spi-bus-launcher
 # on it; everything started here is stopped by its id.
 # Usage: bench/accessibility.sh [--pairs N] [--base REV]
-#   --base: the revision to compare with; by default the one before the bridge came.
+#   --base: the revision to compare with; by default main as it was before the
+#   bridge came to it (main itself while it has not).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 pairs=31
@@ -17,7 +18,13 @@ while [ $# -gt 0 ]; do
     *) echo "usage: $0 [--pairs N] [--base REV]" >&2; exit 2 ;;
   esac
 done
-[ -n "$base" ] || base="$(git log --diff-filter=A --format=%H -1 -- vcl/linux/AtspiBridge.cpp)^"
+if [ -z "$base" ]; then
+  if git cat-file -e main:vcl/linux/AtspiBridge.cpp 2>/dev/null; then
+    base="$(git log --first-parent --diff-filter=A --format=%H -1 main -- vcl/linux/AtspiBridge.cpp)^1"
+  else
+    base=main
+  fi
+fi
 scripts/deps.sh bench
 scripts/deps.sh test >/dev/null
 
