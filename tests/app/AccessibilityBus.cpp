@@ -90,6 +90,16 @@ void TAccessibilityBus::SetEnabled(bool Enabled) {
   g_variant_unref(R);
 }
 
+std::string TAccessibilityBus::AccessibilityAddress() {
+  GVariant* A = Call(Address, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", nullptr);
+  if (!A) throw std::runtime_error("the launcher gives no address");
+  const char* Text = nullptr;
+  g_variant_get(A, "(&s)", &Text);
+  std::string Out = Text;
+  g_variant_unref(A);
+  return Out;
+}
+
 void TAccessibilityBus::KillAccessibilityBus() {
   if (!Launcher) return;
   // The registry is started by the accessibility bus, outside our process

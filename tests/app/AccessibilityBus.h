@@ -25,6 +25,8 @@ public:
   void KillAccessibilityBus();
 
   const std::string& SessionAddress() const { return Address; }
+  // The accessibility bus's address, as the launcher gives it.
+  std::string AccessibilityAddress();
   // What a program on this session is started with.
   TEnvChanges Environment() const;
   // Whether org.a11y.Bus has an owner now, asked without starting it.

@@ -267,6 +267,12 @@ TEST_F(Accessibility, AReaderStartedLaterFindsTheProgram) {
   EXPECT_TRUE(Application());
 }
 
+TEST_F(Accessibility, AtSpiBusAddressIsJoinedAtOnce) {
+  Launch(false);
+  TFormOnScreen F = OpenParabola({{"AT_SPI_BUS_ADDRESS", Bus->AccessibilityAddress()}});
+  EXPECT_TRUE(Application());
+}
+
 TEST_F(Accessibility, NoAtBridgeKeepsTheProgramOffTheBus) {
   Launch(true);
   TFormOnScreen F = OpenParabola({{"NO_AT_BRIDGE", "1"}});
