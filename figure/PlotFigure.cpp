@@ -39,4 +39,5 @@ void PlotFigure(TCanvas& Canvas) {
     Canvas.Pixels(AxisX, AxisY) = clRed;
     Canvas.Pixels(CurveX, CurveY) = clGreen;
   }
+  Canvas.Describe(FigureDescription);
 }

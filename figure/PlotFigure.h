@@ -6,4 +6,8 @@
 
 // Writes 402 pixels, red then green at each of 201 steps, the same on every
 // call and on every CPU. Pixels outside the canvas are the canvas's to drop.
+// Then says what it drew, for a reader who cannot see it.
 void PlotFigure(TCanvas& Canvas);
+
+inline constexpr const char* FigureDescription =
+    "A red axis climbing at 60° from the point 200, 200, and beside it the green right half of a parabola.";

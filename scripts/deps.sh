@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs, only those still missing.
-# Usage: scripts/deps.sh run|test|bench|fuzz|windows|package|web
+# Usage: scripts/deps.sh run|test|bench|fuzz|windows|package|web|listen
 set -euo pipefail
 
-build=(cmake ninja-build g++ pkg-config libx11-dev libxft-dev libfontconfig-dev fonts-dejavu-core
+build=(cmake ninja-build g++ pkg-config libx11-dev libxft-dev libfontconfig-dev libsystemd-dev fonts-dejavu-core
        libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev libfreetype-dev)
 windows=(cmake ninja-build g++ g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
 # The page: the compiler to WebAssembly, node to run its output, a browser to test it in.
@@ -14,6 +14,7 @@ case "${1:-run}" in
               imagemagick fonts-cabin unicode-data weston
               g++-i686-linux-gnu g++-arm-linux-gnueabihf g++-s390x-linux-gnu g++-aarch64-linux-gnu
               qemu-user clang valgrind "${windows[@]}" wine wine64
+              at-spi2-core libatspi2.0-dev
               desktop-file-utils appstream man-db librsvg2-bin "${web[@]}") ;;
   bench) want=("${build[@]}" libbenchmark-dev libxtst-dev libxdamage-dev xvfb fluxbox openbox wine wine64 weston xwayland
                "${web[@]}") ;;
@@ -21,7 +22,9 @@ case "${1:-run}" in
   windows) want=("${windows[@]}") ;;
   package) want=("${build[@]}" dpkg-dev binutils lintian zip) ;;
   web) want=("${web[@]}") ;;
-  *) echo "usage: $0 run|test|bench|fuzz|windows|package|web" >&2; exit 2 ;;
+  # scripts/listen.sh: a screen reader speaking into a file.
+  listen) want=("${build[@]}" xvfb dbus-daemon dbus-bin at-spi2-core orca speech-dispatcher openbox xdotool) ;;
+  *) echo "usage: $0 run|test|bench|fuzz|windows|package|web|listen" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -76,6 +76,9 @@ mkdir -p "$root/DEBIAN"
 printf 'Source: parabola\n\nPackage: parabola\nArchitecture: any\n' >"$tree/debian/control"
 depends=$(cd "$tree" && dpkg-shlibdeps -O debian/parabola/usr/bin/parabola | sed -n 's/^shlibs:Depends=//p')
 [ -n "$depends" ] || { echo "dpkg-shlibdeps found no dependencies" >&2; exit 1; }
+# Loaded at run time, once a screen reader wants the program, so
+# dpkg-shlibdeps does not see it; without it the program runs, unheard.
+recommends="libsystemd0 (>= 241)"
 
 find "$root" -type d -exec chmod 0755 {} +
 find "$root" -type f -exec chmod 0644 {} +
@@ -87,6 +90,7 @@ Architecture: $arch
 Maintainer: $maintainer
 Installed-Size: $(du -sk --exclude=DEBIAN "$root" | cut -f1)
 Depends: $depends, fonts-dejavu-core
+Recommends: $recommends
 Section: math
 Priority: optional
 Description: window that plots a fixed parabola, pixel by pixel

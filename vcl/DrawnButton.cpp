@@ -1,5 +1,6 @@
 #include "DrawnButton.h"
 
+#include "Accessible.h"
 #include "StdCtrls.h"
 
 TDrawnButton::TDrawnButton(TButton& Button, std::function<void()> AChanged)
@@ -14,6 +15,7 @@ void TDrawnButton::Update() {
   const bool Now = (Held && Inside) || KeyHeld;
   if (Now == FDown) return;
   FDown = Now;
+  NotifyAccessibility(TAccessible::ButtonOf(FButton), TAccessibleEvent::Pressed, FDown);
   if (Changed) Changed();
 }
 

@@ -81,6 +81,12 @@ void TErrorBox::Paint(TPainter& P) {
     P.Text(Font(), TextLeft(), TextTop() + static_cast<int>(I) * FLineHeight + E.Ascent, FLines[I]);
 }
 
+std::string TErrorBox::Text() const {
+  std::string Out;
+  for (const std::string& Line : FLines) Out += (Out.empty() ? "" : "\n") + Line;
+  return Out;
+}
+
 void TWindowSystem::ShowErrorBox(const std::string& Title, const std::string& Message) {
   TErrorBox Box(Title, Message);
   Box.ShowModal();

@@ -22,6 +22,7 @@ public:
   const std::vector<std::string>& Lines() const { return FLines; }
 
   void Paint(TPainter& Painter) override;
+  std::string Text() const override;
 
 private:
   std::vector<std::string> FLines;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "Accessible.h"
 #include "CaseMapping.h"
 #include "Description.h"
 #include "Reader.h"
@@ -65,6 +66,28 @@ void TFormCanvas::SetPixel(int X, int Y, TColor Color) {
   TFormDriver* Driver = Form.FormDriver();
   if (!Driver) throw EOutOfResources("Error creating window device context");
   Driver->SetPixel(X, Y, Color);
+  if (AccessibilityListener && X >= 0 && Y >= 0 && X < Driver->ClientWidth() && Y < Driver->ClientHeight())
+    Notes.Drawn(X, Y);
+}
+
+void TFormCanvas::Describe(const std::string& What) {
+  if (!AccessibilityListener) return;
+  Notes.Describe(What);
+  // Said again even when the words are the same: the drawing is new.
+  NotesChanged();
+}
+
+// The drawing's words are the drawing's description and the focused button's.
+void TFormCanvas::NotesChanged() {
+  NotifyAccessibility(TAccessible::DrawingOf(Form), TAccessibleEvent::DescriptionChanged);
+  if (TButton* B = Form.FocusedButton())
+    NotifyAccessibility(TAccessible::ButtonOf(*B), TAccessibleEvent::DescriptionChanged);
+}
+
+void TFormCanvas::Erased(int X, int Y, int Width, int Height) {
+  const std::string Before = Notes.Text();
+  Notes.Erased(X, Y, Width, Height);
+  if (Notes.Text() != Before) NotesChanged();
 }
 
 TColor TFormCanvas::GetPixel(int X, int Y) {
@@ -91,6 +114,7 @@ TForm::TForm(TComponent* AOwner, std::string AClassName)
 }
 
 TForm::~TForm() {
+  SetVisible(false);
   // Owned controls go first, while the form's window still exists.
   while (!Components().empty()) delete Components().back();
   DestroyHandle();
@@ -154,16 +178,38 @@ void TForm::ScaleToDensity(int ScreenPpi) {
 void TForm::Show(TShowCommand Command) {
   CreateHandle();
   FormDriver()->Show(Command);
+  SetVisible(true);
   Application.WindowSystem().Present();
 }
 
 void TForm::Close() {
-  if (Application.ModalForm() == this)
+  if (Application.ModalForm() == this) {
     ModalResult = 2;
-  else if (Application.MainForm() == this)
+  } else if (Application.MainForm() == this) {
     Application.Terminate();
-  else if (FormDriver())
+  } else if (FormDriver()) {
     FormDriver()->Hide();
+    SetVisible(false);
+  }
+}
+
+void TForm::SetVisible(bool AVisible) {
+  if (FVisible == AVisible) return;
+  if (!AVisible) SetActive(false);
+  FVisible = AVisible;
+  NotifyAccessibility(TAccessible::FrameOf(*this), TAccessibleEvent::Shown, AVisible);
+}
+
+void TForm::SetActive(bool AActive) {
+  if (FActive == AActive) return;
+  FActive = AActive;
+  NotifyAccessibility(TAccessible::FrameOf(*this), TAccessibleEvent::Activated, AActive);
+  if (TButton* B = FocusedButton()) NotifyAccessibility(TAccessible::ButtonOf(*B), TAccessibleEvent::Focused, AActive);
+}
+
+void TForm::ClientOrigin(int& X, int& Y) const {
+  X = Y = 0;
+  if (FormDriver()) FormDriver()->ClientOrigin(X, Y);
 }
 
 int TForm::ShowModal() {
@@ -179,10 +225,12 @@ int TForm::ShowModal() {
   }
   Application.Modal = Outer;
   if (FormDriver()) FormDriver()->Hide();
+  SetVisible(false);
   return ModalResult;
 }
 
 void TForm::WindowDestroyed() {
+  SetVisible(false);
   Captured = nullptr;
   TControl::WindowDestroyed();
   if (Application.MainForm() == this) Application.Terminate();
@@ -248,6 +296,7 @@ void TForm::HandleInput(const TInputEvent& E) {
       break;
     case TInputKind::FocusGained:
     case TInputKind::FocusLost:
+      SetActive(E.Kind == TInputKind::FocusGained);
       if (TDrawnButton* D = DrawnOf(FocusedButton())) {
         D->SetFocused(E.Kind == TInputKind::FocusGained);
         if (E.Kind == TInputKind::FocusLost) D->KeyboardLost();

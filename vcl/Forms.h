@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "CanvasNotes.h"
 #include "Controls.h"
 #include "Graphics.h"
 #include "Input.h"
@@ -29,6 +30,11 @@ class TFormCanvas : public TCanvas {
 public:
   explicit TFormCanvas(TForm& AForm) : Form(AForm) {}
 
+  void Describe(const std::string& What) override;
+  // What the drawing shows, in words; empty once repaints have erased it.
+  std::string Described() const { return Notes.Text(); }
+  void Erased(int X, int Y, int Width, int Height);
+
 protected:
   // Both throw EOutOfResources "Error creating window device context" when the
   // form has no window.
@@ -36,7 +42,9 @@ protected:
   TColor GetPixel(int X, int Y) override;
 
 private:
+  void NotesChanged();
   TForm& Form;
+  TCanvasNotes Notes;
 };
 
 class TForm : public TControl {
@@ -81,6 +89,8 @@ public:
 
   // A form that draws its own face does it here, after the background is painted.
   virtual void Paint(TPainter&) {}
+  // What a form that paints text says in it, for a reader (a message box's message).
+  virtual std::string Text() const { return {}; }
   // Input from the window system, routed to the buttons: the pointer to the
   // one under it (and to the held one till it comes up), Space to the focused
   // button, Enter clicks it, Escape clicks the cancel button.
@@ -92,10 +102,23 @@ public:
   TFormDriver* ContainerDriver() const override { return FormDriver(); }
   TFormDriver* FormDriver() const;
 
+  // Shown by the window system, and holding the keyboard.
+  bool Visible() const { return FVisible; }
+  bool Active() const { return FActive; }
+  // The window system says the form got or lost the keyboard.
+  void SetActive(bool AActive);
+  // The window system repainted this part of the client area.
+  void ClientErased(int X, int Y, int W, int H) { FCanvas.Erased(X, Y, W, H); }
+  // What the client area shows, in words.
+  std::string Drawing() const { return FCanvas.Described(); }
+  // The client area's top-left corner on the screen.
+  void ClientOrigin(int& X, int& Y) const;
+
 protected:
   std::unique_ptr<TWindowDriver> CreateDriver() override;
 
 private:
+  void SetVisible(bool AVisible);
   TButton* ButtonAt(int X, int Y) const;
   TFormCanvas FCanvas;
   // What the description stored, which every scaling starts from; a form
@@ -108,6 +131,8 @@ private:
   int StoredFontHeight = 0, StoredPixelsPerInch = 96, StoredTextHeight = 13;
   std::vector<std::pair<TControl*, TStoredBounds>> StoredBounds;
   TButton* Captured = nullptr;  // pressed with the pointer, till it comes up
+  bool FVisible = false;
+  bool FActive = false;
 };
 
 class TApplication : public TComponent {

@@ -42,6 +42,11 @@ public:
   };
   TPixel Pixels(int X, int Y) { return TPixel(*this, X, Y); }
 
+  // Says in words what the pixels just written show, for a reader who cannot
+  // see them; whatever erases them erases the words too. Most canvases have
+  // no one to tell.
+  virtual void Describe(const std::string& What) { (void)What; }
+
 protected:
   virtual void SetPixel(int X, int Y, TColor Color) = 0;
   virtual TColor GetPixel(int X, int Y) = 0;

@@ -53,6 +53,8 @@ public:
   virtual TColor GetPixel(int X, int Y) = 0;
   // A button's window in this form's client area.
   virtual std::unique_ptr<TWindowDriver> CreateButton(TButton& Button) = 0;
+  // The client area's top-left corner on the screen, as far as the system tells.
+  virtual void ClientOrigin(int& X, int& Y) { X = Y = 0; }
 };
 
 class TWindowSystem {

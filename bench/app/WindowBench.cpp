@@ -6,7 +6,12 @@
 //             client area holds the figure; clicks also run in pairs.
 // Each --wm adds a start-up row under that window manager (fluxbox, openbox),
 // on an Xvfb of its own.
-// Usage: window_bench [--pairs N] [--clicks N] [--dpi N] [--wm NAME]... PROGRAM FLOOR
+// --startup-only prints the start-up and memory rows alone, labelled with
+// --label, under the columns --columns names; --env gives both programs a
+// variable; --settle N reads the peak memory N ms after the first frame too,
+// for work a program does just after it (the accessibility bus's, say).
+// Usage: window_bench [--pairs N] [--clicks N] [--dpi N] [--wm NAME]... [--startup-only]
+//                     [--label TEXT] [--columns A,B] [--env NAME=VALUE]... [--settle MS] PROGRAM FLOOR
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -40,6 +45,11 @@ double Ms(Clock::duration D) { return std::chrono::duration<double, std::milli>(
 
 // What a signal must stop; the children also die with us by PR_SET_PDEATHSIG.
 volatile pid_t XvfbPid = 0, WmPid = 0, ProgramPids[2] = {0, 0};
+
+// What every program started gets in its environment, from --env.
+std::vector<std::string> ProgramEnvironment;
+// How long after the first frame the peak memory is read again, from --settle.
+int SettleMs = 0;
 
 // Async-signal-safe: also used from the signal handler.
 void StopChildren() {
@@ -150,6 +160,7 @@ pid_t Launch(const std::string& Path, const std::string& DisplayName) {
   if (Pid == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     setenv("DISPLAY", DisplayName.c_str(), 1);
+    for (const std::string& Var : ProgramEnvironment) putenv(const_cast<char*>(Var.c_str()));
     execl(Path.c_str(), Path.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -249,6 +260,7 @@ struct TStarted {
   pid_t Pid = 0;
   double Ms = 0;
   long PeakKiB = 0;
+  long SettledKiB = 0;  // SettleMs after the first frame
   Window Form = 0, Button = 0;
 };
 
@@ -295,6 +307,10 @@ TStarted StartAndWait(TWatcher& W, const std::string& Path, const std::string& D
   }
   XDamageDestroy(W.Dpy, ButtonDamage);
   XSync(W.Dpy, False);
+  if (SettleMs > 0) {
+    usleep(static_cast<useconds_t>(SettleMs) * 1000);
+    S.SettledKiB = PeakKiB(S.Pid);
+  }
   return S;
 }
 
@@ -482,6 +498,7 @@ double ClickOnce(TWatcher& W, TClickTarget& T) {
 
 struct TStartUps {
   std::vector<double> ProgramMs, FloorMs, TimeRatio, ProgramKiB, FloorKiB, MemoryRatio;
+  std::vector<double> ProgramSettledKiB, FloorSettledKiB, SettledRatio;
 };
 
 // Pairs of starts, program and floor back to back, after one pair that is not
@@ -503,6 +520,9 @@ TStartUps StartUpPairs(TWatcher& W, const std::string& Program, const std::strin
     R.ProgramMs.push_back(P.Ms), R.FloorMs.push_back(F.Ms), R.TimeRatio.push_back(P.Ms / F.Ms);
     R.ProgramKiB.push_back(static_cast<double>(P.PeakKiB)), R.FloorKiB.push_back(static_cast<double>(F.PeakKiB));
     R.MemoryRatio.push_back(static_cast<double>(P.PeakKiB) / static_cast<double>(F.PeakKiB));
+    R.ProgramSettledKiB.push_back(static_cast<double>(P.SettledKiB));
+    R.FloorSettledKiB.push_back(static_cast<double>(F.SettledKiB));
+    if (F.SettledKiB) R.SettledRatio.push_back(static_cast<double>(P.SettledKiB) / static_cast<double>(F.SettledKiB));
   }
   return R;
 }
@@ -531,6 +551,8 @@ int main(int Argc, char** Argv) {
   int Pairs = 31, Clicks = 100;
   std::string Dpi;  // Xvfb's own default (100) unless given
   std::vector<std::string> Programs, WindowManagers;
+  bool StartUpOnly = false;
+  std::string Label, Columns = "parabola,floor", StartUpGoal = "1.3x";
   for (int I = 1; I < Argc; ++I) {
     std::string Arg = Argv[I];
     if (Arg == "--pairs" && I + 1 < Argc)
@@ -541,11 +563,25 @@ int main(int Argc, char** Argv) {
       Dpi = Argv[++I];
     else if (Arg == "--wm" && I + 1 < Argc)
       WindowManagers.push_back(Argv[++I]);
+    else if (Arg == "--startup-only")
+      StartUpOnly = true;
+    else if (Arg == "--label" && I + 1 < Argc)
+      Label = Argv[++I];
+    else if (Arg == "--columns" && I + 1 < Argc)
+      Columns = Argv[++I];
+    else if (Arg == "--goal" && I + 1 < Argc)
+      StartUpGoal = Argv[++I];
+    else if (Arg == "--env" && I + 1 < Argc)
+      ProgramEnvironment.push_back(Argv[++I]);
+    else if (Arg == "--settle" && I + 1 < Argc)
+      SettleMs = std::atoi(Argv[++I]);
     else
       Programs.push_back(Arg);
   }
   if (Programs.size() != 2 || Pairs < 1 || Clicks < 1) {
-    std::fprintf(stderr, "usage: window_bench [--pairs N] [--clicks N] [--dpi N] [--wm NAME]... PROGRAM FLOOR\n");
+    std::fprintf(stderr,
+                 "usage: window_bench [--pairs N] [--clicks N] [--dpi N] [--wm NAME]... [--startup-only] [--label TEXT]\n"
+                 "                    [--columns A,B] [--goal G] [--env NAME=VALUE]... [--settle MS] PROGRAM FLOOR\n");
     return 2;
   }
   const std::string& Program = Programs[0];
@@ -563,6 +599,25 @@ int main(int Argc, char** Argv) {
     TWatcher& W = *Watcher;
 
     TStartUps Bare = StartUpPairs(W, Program, Floor, DisplayName, Pairs);
+    if (StartUpOnly) {
+      const std::size_t Comma = Columns.find(',');
+      auto Row = [&](const std::string& What, double P, double F, const char* Unit, double Ratio) {
+        std::printf("%-46s %8.1f %-3s %8.1f %-3s %6.2fx   <= %s\n", What.c_str(), P, Unit, F, Unit, Ratio,
+                    StartUpGoal.c_str());
+      };
+      std::printf("%-46s %12s %12s %7s %9s\n", "", Columns.substr(0, Comma).c_str(),
+                  Comma == std::string::npos ? "" : Columns.substr(Comma + 1).c_str(), "ratio", "goal");
+      Row("start-up to first frame" + Label, Median(Bare.ProgramMs), Median(Bare.FloorMs), "ms", Median(Bare.TimeRatio));
+      Row("peak memory at first frame" + Label, Median(Bare.ProgramKiB) / 1024, Median(Bare.FloorKiB) / 1024, "MiB",
+          Median(Bare.MemoryRatio));
+      if (SettleMs > 0)
+        Row("peak memory " + std::to_string(SettleMs) + " ms later" + Label, Median(Bare.ProgramSettledKiB) / 1024,
+            Median(Bare.FloorSettledKiB) / 1024, "MiB", Median(Bare.SettledRatio));
+      std::fflush(stdout);
+      Watcher.reset();
+      StopChildren();
+      return 0;
+    }
 
     // Both windows up side by side (the floor's moved right of the program's),
     // clicked in turn: a pair's ratio sees the same machine state.

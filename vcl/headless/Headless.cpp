@@ -132,6 +132,7 @@ std::unique_ptr<TWindowDriver> THeadlessForm::CreateButton(TButton& Button) {
 
 void THeadlessForm::Repaint() {
   std::fill(Pixels.begin(), Pixels.end(), Form.Color);
+  Form.ClientErased(0, 0, Width, Height);
   Texts.clear();
   for (TControl* C : Form.Controls())
     if (TWindowDriver* D = C->Driver())

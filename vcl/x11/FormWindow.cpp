@@ -234,6 +234,13 @@ void TXFormWindow::FitFrame(const long Extents[4]) {
   SetPlacementHints(W, Form.Left, Form.Top, FClientWidth, FClientHeight);
 }
 
+void TXFormWindow::ClientOrigin(int& X, int& Y) {
+  TXConnection& S = Connection();
+  Window Child;
+  X = Y = 0;
+  XTranslateCoordinates(S.Dpy, W, S.Root, 0, 0, &X, &Y, &Child);
+}
+
 void TXFormWindow::SetPixel(int X, int Y, TColor Color) {
   if (!Contains(X, Y)) return;
   TXConnection& S = Connection();
@@ -258,6 +265,7 @@ void TXFormWindow::HandleEvent(const XEvent& E) {
   TXConnection& S = Connection();
   switch (E.type) {
     case Expose:
+      Form.ClientErased(E.xexpose.x, E.xexpose.y, E.xexpose.width, E.xexpose.height);
       if (E.xexpose.count == 0) {
         TXPainter Painter(W);
         Form.Paint(Painter);

@@ -19,6 +19,7 @@ public:
   int ClientHeight() const override { return FClientHeight; }
   void SetPixel(int X, int Y, TColor Color) override;
   TColor GetPixel(int X, int Y) override;
+  void ClientOrigin(int& X, int& Y) override;
   std::unique_ptr<TWindowDriver> CreateButton(TButton& Button) override;
 
   void HandleEvent(const XEvent& Event) override;

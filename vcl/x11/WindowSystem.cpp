@@ -4,7 +4,9 @@
 
 #include <memory>
 
+#include "AtspiBridge.h"
 #include "Connection.h"
+#include "EventSources.h"
 #include "Font.h"
 #include "FormWindow.h"
 #include "XPainter.h"
@@ -14,7 +16,10 @@ namespace {
 
 class TXWindowSystem : public TWindowSystem {
 public:
-  explicit TXWindowSystem(const std::string& Title) : Connection(std::make_unique<TXConnection>(Title)) {}
+  explicit TXWindowSystem(const std::string& Title) : Connection(std::make_unique<TXConnection>(Title)) {
+    StartAtspi();
+  }
+  ~TXWindowSystem() override { StopAtspi(); }
 
   int ScreenPixelsPerInch() override { return Connection->PixelsPerInch(); }
 
@@ -32,6 +37,13 @@ public:
   }
 
   void HandleMessage() override {
+    // The server's events and the other connections' together; XPending
+    // sends what was drawn meanwhile. What another connection did (a reader's
+    // press, say) counts as the event: the caller looks at its state again.
+    if (!XPending(Connection->Dpy)) {
+      WaitForInput(ConnectionNumber(Connection->Dpy));
+      if (!XPending(Connection->Dpy)) return;
+    }
     XEvent E;
     XNextEvent(Connection->Dpy, &E);
     TXWindow* Target = Connection->Find(E.xany.window);

@@ -1,0 +1,304 @@
+// The program as a screen reader meets it on Linux: a real AT-SPI client
+// (libatspi) on a private session bus with the desktop's accessibility bus,
+// the program on a private X server.
+
+#include "ScreenTest.h"
+
+#include <atspi/atspi.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "AccessibilityBus.h"
+
+// The client library keeps its connection and caches for the life of the
+// process; only the program's own leaks matter, and it is checked on its own.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
+namespace {
+
+struct TEvent {
+  std::string Type, Source;
+  int Detail1 = 0;
+  std::string Text;  // any_data, when a string
+};
+std::vector<TEvent> Events;
+
+void OnEvent(const AtspiEvent* E) {
+  TEvent T{E->type, "", E->detail1, ""};
+  if (gchar* Name = atspi_accessible_get_name(E->source, nullptr)) {
+    T.Source = Name;
+    g_free(Name);
+  }
+  if (G_VALUE_HOLDS_STRING(&E->any_data) && g_value_get_string(&E->any_data)) T.Text = g_value_get_string(&E->any_data);
+  Events.push_back(T);
+}
+
+void Pump() {
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+}
+
+std::string Text(gchar* S) {
+  std::string Out = S ? S : "";
+  g_free(S);
+  return Out;
+}
+
+std::string NameOf(AtspiAccessible* A) { return Text(atspi_accessible_get_name(A, nullptr)); }
+std::string DescriptionOf(AtspiAccessible* A) {
+  atspi_accessible_clear_cache(A);
+  return Text(atspi_accessible_get_description(A, nullptr));
+}
+
+std::vector<AtspiAccessible*> ChildrenOf(AtspiAccessible* A) {
+  std::vector<AtspiAccessible*> Out;
+  atspi_accessible_clear_cache(A);
+  const int N = atspi_accessible_get_child_count(A, nullptr);
+  for (int I = 0; I < N; ++I)
+    if (AtspiAccessible* C = atspi_accessible_get_child_at_index(A, I, nullptr)) Out.push_back(C);
+  return Out;
+}
+
+AtspiAccessible* ChildWith(AtspiAccessible* Parent, AtspiRole Role, const std::string& Name) {
+  if (!Parent) return nullptr;
+  for (AtspiAccessible* C : ChildrenOf(Parent))
+    if (atspi_accessible_get_role(C, nullptr) == Role && (Name.empty() || NameOf(C) == Name)) return C;
+  return nullptr;
+}
+
+bool Has(AtspiAccessible* A, AtspiStateType State) {
+  AtspiStateSet* S = atspi_accessible_get_state_set(A);
+  const bool Yes = atspi_state_set_contains(S, State);
+  g_object_unref(S);
+  return Yes;
+}
+
+TRect ExtentsOf(AtspiAccessible* A, AtspiCoordType Type) {
+  AtspiComponent* C = atspi_accessible_get_component_iface(A);
+  if (!C) return {};
+  AtspiRect* R = atspi_component_get_extents(C, Type, nullptr);
+  g_object_unref(C);
+  if (!R) return {};
+  TRect Out{R->x, R->y, R->width, R->height};
+  g_free(R);
+  return Out;
+}
+
+class Accessibility : public TScreenFixture {
+protected:
+  void SetUp() override {
+    StartScreen(TWindowManager::Bare);
+    Bus = std::make_unique<TAccessibilityBus>(*Screen);
+    // The client finds the accessibility bus through the session, as a reader does.
+    setenv("DBUS_SESSION_BUS_ADDRESS", Bus->SessionAddress().c_str(), 1);
+    unsetenv("AT_SPI_BUS_ADDRESS");
+  }
+  void TearDown() override {
+    TScreenFixture::TearDown();
+    Bus.reset();
+  }
+
+  void Launch(bool Enabled) {
+    Bus->Launch(Enabled);
+    atspi_init();
+  }
+  void Listen(const std::vector<const char*>& Types) {
+    AtspiEventListener* L = atspi_event_listener_new_simple(OnEvent, nullptr);
+    for (const char* T : Types) ASSERT_TRUE(atspi_event_listener_register(L, T, nullptr)) << T;
+  }
+  TFormOnScreen OpenParabola(TEnvChanges Extra = {}) {
+    TEnvChanges Env = Bus->Environment();
+    Env.insert(Env.end(), Extra.begin(), Extra.end());
+    return Open({PARABOLA_PATH}, "Form1", Env);
+  }
+
+  // The program's application object, once the registry has it.
+  AtspiAccessible* Application(std::chrono::milliseconds Limit = WaitLimit, const std::string& Name = "parabola") {
+    AtspiAccessible* Found = nullptr;
+    WaitUntil(
+        [&] {
+          Pump();
+          AtspiAccessible* Desktop = atspi_get_desktop(0);
+          for (AtspiAccessible* A : ChildrenOf(Desktop))
+            if (NameOf(A) == Name) Found = A;
+          return Found != nullptr;
+        },
+        Limit);
+    return Found;
+  }
+  bool EventArrives(const std::string& Type, const std::string& Source, int Detail1, const std::string& Text = "*") {
+    return WaitUntil([&] {
+      Pump();
+      for (const TEvent& E : Events)
+        if (E.Type == Type && E.Source == Source && E.Detail1 == Detail1 && (Text == "*" || E.Text == Text))
+          return true;
+      return false;
+    });
+  }
+
+  std::unique_ptr<TAccessibilityBus> Bus;
+};
+
+TEST_F(Accessibility, AReaderFindsTheFrameAndTheButtonWithTheirStatesAndPlaces) {
+  Launch(true);
+  TFormOnScreen F = OpenParabola();
+  ASSERT_TRUE(Focused(F.Client));
+  AtspiAccessible* App = Application();
+  ASSERT_TRUE(App);
+  EXPECT_EQ(atspi_accessible_get_role(App, nullptr), ATSPI_ROLE_APPLICATION);
+
+  AtspiAccessible* Frame = ChildWith(App, ATSPI_ROLE_FRAME, "Form1");
+  ASSERT_TRUE(Frame);
+  for (AtspiStateType S : {ATSPI_STATE_ACTIVE, ATSPI_STATE_SHOWING, ATSPI_STATE_VISIBLE})
+    EXPECT_TRUE(Has(Frame, S)) << "state " << S;
+
+  AtspiAccessible* Button = ChildWith(Frame, ATSPI_ROLE_PUSH_BUTTON, "рисовать");
+  ASSERT_TRUE(Button);
+  for (AtspiStateType S : {ATSPI_STATE_FOCUSABLE, ATSPI_STATE_FOCUSED, ATSPI_STATE_SENSITIVE, ATSPI_STATE_ENABLED,
+                           ATSPI_STATE_SHOWING, ATSPI_STATE_VISIBLE})
+    EXPECT_TRUE(Has(Button, S)) << "state " << S;
+
+  // Its place is its window's: within the client area and on the screen.
+  const TRect Client = ClientArea(F);
+  EXPECT_EQ(ExtentsOf(Button, ATSPI_COORD_TYPE_WINDOW), F.Button);
+  EXPECT_EQ(ExtentsOf(Button, ATSPI_COORD_TYPE_SCREEN),
+            (TRect{Client.X + F.Button.X, Client.Y + F.Button.Y, F.Button.W, F.Button.H}));
+  EXPECT_EQ(ExtentsOf(Frame, ATSPI_COORD_TYPE_SCREEN), Client);
+
+  AtspiAction* Action = atspi_accessible_get_action_iface(Button);
+  ASSERT_TRUE(Action);
+  EXPECT_EQ(atspi_action_get_n_actions(Action, nullptr), 1);
+  EXPECT_EQ(Text(atspi_action_get_action_name(Action, 0, nullptr)), "click");
+  g_object_unref(Action);
+
+  AtspiAccessible* Drawing = ChildWith(Frame, ATSPI_ROLE_DRAWING_AREA, "");
+  ASSERT_TRUE(Drawing);
+  EXPECT_EQ(ExtentsOf(Drawing, ATSPI_COORD_TYPE_SCREEN), Client);
+  EXPECT_EQ(DescriptionOf(Drawing), "");
+}
+
+TEST_F(Accessibility, ItsClickDrawsTheFigureAndTheDescriptionsSayWhileItIsShown) {
+  Launch(true);
+  Listen({"object:property-change:accessible-description"});
+  TFormOnScreen F = OpenParabola();
+  ASSERT_TRUE(Focused(F.Client));
+  AtspiAccessible* Frame = ChildWith(Application(), ATSPI_ROLE_FRAME, "Form1");
+  AtspiAccessible* Button = ChildWith(Frame, ATSPI_ROLE_PUSH_BUTTON, "рисовать");
+  AtspiAccessible* Drawing = ChildWith(Frame, ATSPI_ROLE_DRAWING_AREA, "");
+  ASSERT_TRUE(Button && Drawing);
+
+  AtspiAction* Action = atspi_accessible_get_action_iface(Button);
+  ASSERT_TRUE(atspi_action_do_action(Action, 0, nullptr));
+  g_object_unref(Action);
+  EXPECT_TRUE(ShowsFigure(F));
+
+  // Said of the focused button, which a reader speaks, and of the drawing.
+  const std::string Said = DescriptionOf(Drawing);
+  EXPECT_NE(Said.find("red axis"), std::string::npos) << Said;
+  EXPECT_NE(Said.find("parabola"), std::string::npos) << Said;
+  EXPECT_EQ(DescriptionOf(Button), Said);
+  EXPECT_TRUE(EventArrives("object:property-change:accessible-description", "рисовать", 0, Said));
+
+  // A repaint erases the figure, and the words with it.
+  Screen->Iconify(F.Client);
+  ASSERT_TRUE(WaitUntil([&] { return !Screen->Viewable(F.Client); }));
+  Screen->Restore(F.Client);
+  ASSERT_TRUE(WaitUntil([&] { return Screen->Viewable(F.Client); }));
+  ASSERT_TRUE(ShowsNoFigure(F));
+  EXPECT_TRUE(WaitUntil([&] { return DescriptionOf(Drawing).empty() && DescriptionOf(Button).empty(); }));
+
+  // A press with the pointer says it again.
+  PressButton(F);
+  EXPECT_TRUE(ShowsFigure(F));
+  EXPECT_TRUE(WaitUntil([&] { return DescriptionOf(Drawing) == Said; }));
+}
+
+TEST_F(Accessibility, AnErrorBoxIsAnAlertWithItsMessageThatItsButtonCloses) {
+  Launch(true);
+  TFormOnScreen F = Open({FAILONCE_PATH}, "Fails once", Bus->Environment());
+  AtspiAccessible* App = Application(WaitLimit, "Failonce");
+  ASSERT_TRUE(App);
+  AtspiAccessible* Frame = ChildWith(App, ATSPI_ROLE_FRAME, "Fails once");
+  AtspiAccessible* Button = ChildWith(Frame, ATSPI_ROLE_PUSH_BUTTON, "");
+  ASSERT_TRUE(Button);
+  AtspiAction* Press = atspi_accessible_get_action_iface(Button);
+  ASSERT_TRUE(atspi_action_do_action(Press, 0, nullptr));
+
+  AtspiAccessible* Box = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (Box = ChildWith(App, ATSPI_ROLE_ALERT, "Failonce")) != nullptr; }));
+  AtspiAccessible* Message = ChildWith(Box, ATSPI_ROLE_LABEL, "");
+  ASSERT_TRUE(Message);
+  EXPECT_EQ(NameOf(Message), "Error creating window device context");
+  AtspiAccessible* OK = ChildWith(Box, ATSPI_ROLE_PUSH_BUTTON, "OK");
+  ASSERT_TRUE(OK);
+  AtspiAction* Dismiss = atspi_accessible_get_action_iface(OK);
+  ASSERT_TRUE(atspi_action_do_action(Dismiss, 0, nullptr));
+  g_object_unref(Dismiss);
+  EXPECT_TRUE(WaitUntil([&] { return !ChildWith(App, ATSPI_ROLE_ALERT, ""); }));
+
+  // The second press plots, as the handler does on its second call.
+  ASSERT_TRUE(atspi_action_do_action(Press, 0, nullptr));
+  g_object_unref(Press);
+  EXPECT_TRUE(ShowsFigure(F));
+}
+
+TEST_F(Accessibility, ActivationAndFocusAreAnnounced) {
+  Launch(true);
+  Listen({"window:activate", "window:deactivate", "object:state-changed:focused"});
+  TFormOnScreen F = OpenParabola();
+  ASSERT_TRUE(Application());
+  ASSERT_TRUE(Focused(F.Client));
+  EXPECT_TRUE(EventArrives("window:activate", "Form1", 0));
+  EXPECT_TRUE(EventArrives("object:state-changed:focused", "рисовать", 1));
+
+  XSetInputFocus(Screen->Dpy(), PointerRoot, RevertToPointerRoot, CurrentTime);
+  XSync(Screen->Dpy(), False);
+  EXPECT_TRUE(EventArrives("window:deactivate", "Form1", 0));
+  EXPECT_TRUE(EventArrives("object:state-changed:focused", "рисовать", 0));
+}
+
+TEST_F(Accessibility, AReaderStartedLaterFindsTheProgram) {
+  Launch(false);
+  TFormOnScreen F = OpenParabola();
+  EXPECT_FALSE(Application(1s));
+  Bus->SetEnabled(true);
+  EXPECT_TRUE(Application());
+}
+
+TEST_F(Accessibility, AtSpiBusAddressIsJoinedAtOnce) {
+  Launch(false);
+  TFormOnScreen F = OpenParabola({{"AT_SPI_BUS_ADDRESS", Bus->AccessibilityAddress()}});
+  EXPECT_TRUE(Application());
+}
+
+TEST_F(Accessibility, NoAtBridgeKeepsTheProgramOffTheBus) {
+  Launch(true);
+  TFormOnScreen F = OpenParabola({{"NO_AT_BRIDGE", "1"}});
+  EXPECT_FALSE(Application(1s));
+}
+
+TEST_F(Accessibility, ABusThatDiesLeavesTheProgramAsItWas) {
+  Launch(true);
+  TFormOnScreen F = OpenParabola();
+  ASSERT_TRUE(Application());
+  Bus->KillAccessibilityBus();
+  PressButton(F);
+  EXPECT_TRUE(ShowsFigure(F));
+  EXPECT_EQ(F.Process->Stderr(), "");
+}
+
+// No accessibility bus runs, though the session could start one: the program
+// must not be what starts it.
+TEST_F(Accessibility, NothingStartsTheAccessibilityBusWhereNoneRuns) {
+  ASSERT_TRUE(Bus->AccessibilityBusActivatable());
+  TFormOnScreen F = OpenParabola();
+  PressButton(F);
+  EXPECT_TRUE(ShowsFigure(F));
+  EXPECT_EQ(CloseAndWait(F), 0);
+  EXPECT_FALSE(Bus->AccessibilityBusOwned());
+  EXPECT_EQ(F.Process->Stderr(), "");
+}
+
+}  // namespace

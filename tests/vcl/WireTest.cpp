@@ -1,0 +1,162 @@
+// The hand-made D-Bus messages with which the program asks the session bus
+// whether a screen reader wants it: what it sends, and reading back what a
+// bus sends, including what no bus should.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <stdexcept>
+
+#include "Wire.h"
+
+namespace {
+
+// A little-endian message built by hand, field by field, as a bus would send it.
+class TBuilder {
+public:
+  std::string Bytes;
+  void Pad(std::size_t N) {
+    while (Bytes.size() % N) Bytes.push_back('\0');
+  }
+  void U32(std::uint32_t V) {
+    Pad(4);
+    char B[4];
+    std::memcpy(B, &V, 4);
+    Bytes.append(B, 4);
+  }
+  void Str(const std::string& S) {
+    U32(static_cast<std::uint32_t>(S.size()));
+    Bytes += S;
+    Bytes.push_back('\0');
+  }
+  void Sig(const std::string& S) {
+    Bytes.push_back(static_cast<char>(S.size()));
+    Bytes += S;
+    Bytes.push_back('\0');
+  }
+};
+
+// A reply to Serial whose body (Signature) Body builds, starting at offset 0.
+std::string Reply(std::uint32_t Serial, const std::string& Signature, const std::string& Body, char Type = 2) {
+  TBuilder Fields;
+  Fields.Bytes.push_back(5);  // reply serial
+  Fields.Sig("u");
+  Fields.U32(Serial);
+  Fields.Pad(8);
+  Fields.Bytes.push_back(8);  // signature
+  Fields.Sig("g");
+  Fields.Sig(Signature);
+  TBuilder M;
+  M.Bytes = std::string("l") + Type + std::string("\0\1", 2);
+  M.U32(static_cast<std::uint32_t>(Body.size()));
+  M.U32(99);
+  M.U32(static_cast<std::uint32_t>(Fields.Bytes.size()));
+  M.Bytes += Fields.Bytes;
+  M.Pad(8);
+  return M.Bytes + Body;
+}
+
+// The status as the launcher gives it: IsEnabled, a value of another type
+// (skipped), ScreenReaderEnabled.
+std::string Status(bool Enabled, bool ScreenReader) {
+  TBuilder B;
+  TBuilder Entries;
+  auto Entry = [&](const std::string& Name, const std::string& Sig, auto Value) {
+    Entries.Pad(8);
+    // The entries start at 8 in the body, so padding them alone pads them right.
+    Entries.Str(Name);
+    Entries.Sig(Sig);
+    Value(Entries);
+  };
+  Entry("IsEnabled", "b", [&](TBuilder& E) { E.U32(Enabled); });
+  Entry("Other", "a(ss)", [&](TBuilder& E) {
+    E.U32(0);  // length, patched below
+    const std::size_t LengthAt = E.Bytes.size() - 4;
+    E.Pad(8);
+    const std::size_t Start = E.Bytes.size();
+    E.Str("a");
+    E.Str("b");
+    E.Pad(8);
+    E.Str("c");
+    E.Str("d");
+    const std::uint32_t Length = static_cast<std::uint32_t>(E.Bytes.size() - Start);
+    std::memcpy(E.Bytes.data() + LengthAt, &Length, 4);
+  });
+  Entry("ScreenReaderEnabled", "b", [&](TBuilder& E) { E.U32(ScreenReader); });
+  B.U32(static_cast<std::uint32_t>(Entries.Bytes.size()));
+  B.Pad(8);
+  B.Bytes += Entries.Bytes;
+  return B.Bytes;
+}
+
+}  // namespace
+
+TEST(Wire, ACallCarriesItsFieldsAndStringsAndNoAutoStartWhenAsked) {
+  const std::string M = Wire::Call(7, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", {"x"}, true);
+  ASSERT_GE(M.size(), 16u);
+  EXPECT_EQ(M[1], Wire::MethodCall);
+  EXPECT_EQ(M[2], 2) << "no auto start";
+  // Read back as a bus would: its fields and its one string.
+  auto Parsed = Wire::Parse(M);
+  ASSERT_TRUE(Parsed);
+  EXPECT_EQ(Parsed->second, M.size());
+  EXPECT_EQ(Parsed->first.Path, "/org/a11y/bus");
+  EXPECT_EQ(Parsed->first.Member, "GetAddress");
+  EXPECT_EQ(Parsed->first.Signature, "s");
+  Wire::TReader R(Parsed->first);
+  EXPECT_EQ(R.String(), "x");
+  EXPECT_EQ(Wire::Call(1, "a", "/", "b", "c", {}, false)[2], 0);
+}
+
+TEST(Wire, ReadsTheStatusDictionarySkippingValuesOfOtherTypes) {
+  const std::string M = Reply(5, "a{sv}", Status(false, true));
+  auto Parsed = Wire::Parse(M);
+  ASSERT_TRUE(Parsed);
+  EXPECT_EQ(Parsed->first.ReplySerial, 5u);
+  Wire::TReader R(Parsed->first);
+  const auto Entries = R.Dictionary();
+  ASSERT_EQ(Entries.size(), 3u);
+  EXPECT_EQ(Entries[0].Name, "IsEnabled");
+  EXPECT_EQ(Entries[0].Boolean, false);
+  EXPECT_EQ(Entries[1].Name, "Other");
+  EXPECT_FALSE(Entries[1].Boolean);
+  EXPECT_EQ(Entries[2].Name, "ScreenReaderEnabled");
+  EXPECT_EQ(Entries[2].Boolean, true);
+}
+
+TEST(Wire, IncompleteMessagesWaitAndTwoInOneReadAreTwo) {
+  const std::string One = Reply(4, "b", std::string("\1\0\0\0", 4));
+  const std::string Two = One + Reply(6, "s", std::string("\2\0\0\0ok\0", 7));
+  for (std::size_t Cut = 0; Cut < One.size(); ++Cut) EXPECT_FALSE(Wire::Parse(One.substr(0, Cut))) << Cut;
+  auto First = Wire::Parse(Two);
+  ASSERT_TRUE(First);
+  auto Second = Wire::Parse(std::string_view(Two).substr(First->second));
+  ASSERT_TRUE(Second);
+  EXPECT_EQ(Second->first.ReplySerial, 6u);
+  Wire::TReader R(Second->first);
+  EXPECT_EQ(R.String(), "ok");
+}
+
+TEST(Wire, WhatNoBusSendsIsRefusedNotReadPastItsEnd) {
+  const std::string Good = Reply(5, "a{sv}", Status(true, false));
+  struct TCase {
+    const char* Name;
+    std::string Bytes;
+  };
+  std::string BadOrder = Good;
+  BadOrder[0] = 'x';
+  std::string Huge = Good;
+  Huge[7] = '\x7F';  // a body of about 2 GiB
+  std::vector<TCase> Refused = {{"byte order", BadOrder}, {"length", Huge}};
+  for (const TCase& C : Refused) EXPECT_THROW(Wire::Parse(C.Bytes), std::runtime_error) << C.Name;
+
+  // A body shorter than its contents say: every read stops at its end.
+  std::string Short = Reply(5, "a{sv}", Status(true, false).substr(0, 20));
+  auto Parsed = Wire::Parse(Short);
+  ASSERT_TRUE(Parsed);
+  Wire::TReader R(Parsed->first);
+  EXPECT_THROW(R.Dictionary(), std::runtime_error);
+  Wire::TReader Empty(Wire::TMessage{});
+  EXPECT_THROW(Empty.Boolean(), std::runtime_error);
+  EXPECT_THROW(Empty.String(), std::runtime_error);
+}

@@ -1,0 +1,99 @@
+#pragma once
+// What a screen reader meets, whatever the platform: the application, a frame
+// per shown form, a push button per button and, per form, the drawing on its
+// client area and the text it paints (an error box's message). A view over the live components, asked afresh each time, so
+// nothing has to be kept in step; the layer tells the listener, when there is
+// one, what a reader follows as it changes.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TComponent;
+class TForm;
+class TButton;
+
+enum class TAccessibleRole { App, Frame, Dialog, Alert, PushButton, DrawingArea, Label };
+
+enum TAccessibleState : unsigned {
+  asActive = 1u << 0,
+  asEnabled = 1u << 1,
+  asFocusable = 1u << 2,
+  asFocused = 1u << 3,
+  asModal = 1u << 4,
+  asPressed = 1u << 5,
+  asResizable = 1u << 6,
+  asSensitive = 1u << 7,
+  asShowing = 1u << 8,
+  asVisible = 1u << 9,
+  asDefault = 1u << 10,
+};
+
+struct TAccessibleRect {
+  int X = 0, Y = 0, Width = 0, Height = 0;
+  bool operator==(const TAccessibleRect&) const = default;
+};
+
+class TAccessible {
+public:
+  enum class TKind : char { App = 'a', Frame = 'f', Button = 'b', Drawing = 'd', Text = 't' };
+
+  static TAccessible ApplicationObject();
+  static TAccessible FrameOf(TForm& Form);
+  static TAccessible ButtonOf(TButton& Button);
+  static TAccessible DrawingOf(TForm& Form);
+  // The text a form paints, where it paints any.
+  static TAccessible TextOf(TForm& Form);
+  // The object of that kind at that address, while it is alive and shown.
+  static std::optional<TAccessible> Find(TKind Kind, std::uintptr_t Address);
+
+  TKind Kind() const { return FKind; }
+  std::uintptr_t Address() const { return reinterpret_cast<std::uintptr_t>(Object); }
+  bool operator==(const TAccessible&) const = default;
+
+  TAccessibleRole Role() const;
+  std::string Name() const;
+  std::string Description() const;
+  // None for the application.
+  std::optional<TAccessible> Parent() const;
+  std::vector<TAccessible> Children() const;
+  int IndexInParent() const;
+  unsigned States() const;
+  // Within the form's client area, or on the screen.
+  TAccessibleRect Extents(bool OnScreen) const;
+
+  // A button has one action, "click", which presses it as the pointer does.
+  int ActionCount() const;
+  std::string ActionName(int Index) const;
+  std::string ActionDescription(int Index) const;
+  // False for no such action or an object gone.
+  bool DoAction(int Index) const;
+
+private:
+  TAccessible(TKind K, TComponent* O) : FKind(K), Object(O) {}
+  TForm* Form() const;
+  TKind FKind;
+  TComponent* Object;
+};
+
+enum class TAccessibleEvent {
+  Activated,            // On: the frame became the active window; off: it stopped being it
+  Focused,              // On: the button got the keyboard focus; off: lost it
+  Pressed,              // the button's face went down (On) or up
+  Shown,                // the frame appeared (On) or went
+  DescriptionChanged,   // the description is now Description()
+};
+
+class TAccessibilityListener {
+public:
+  virtual ~TAccessibilityListener() = default;
+  virtual void Notify(const TAccessible& Object, TAccessibleEvent Event, bool On) = 0;
+};
+
+// Null while no reader listens; the layer then pays only this test.
+extern TAccessibilityListener* AccessibilityListener;
+
+inline void NotifyAccessibility(const TAccessible& Object, TAccessibleEvent Event, bool On = true) {
+  if (AccessibilityListener) AccessibilityListener->Notify(Object, Event, On);
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Whether a screen reader wants the program: asked of the session bus with a
+// few messages made by hand, so that a session without a reader loads no
+// D-Bus library, and without ever starting the accessibility bus. The answer
+// is watched for as long as the program runs, so that a reader started later
+// finds it.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "EventSources.h"
+#include "Wire.h"
+
+class TReaderWatch : public TEventSource {
+public:
+  // Wanted(Address) when the accessibility bus at Address is to be used;
+  // Wanted("") when it no longer is.
+  explicit TReaderWatch(std::function<void(const std::string& Address)> Wanted);
+  ~TReaderWatch() override;
+  TReaderWatch(const TReaderWatch&) = delete;
+  TReaderWatch& operator=(const TReaderWatch&) = delete;
+
+  // Connects to the session bus and asks; false, and nothing done, where there
+  // is no session bus to ask.
+  bool Start();
+
+  TWant Wanted() override;
+  void Dispatch() override;
+
+private:
+  void Send(std::string Message);
+  void Read();
+  void Handle(const Wire::TMessage& M);
+  void AskStatus();
+  void SetEnabled(bool Enabled);
+  void Stop();
+
+  std::function<void(const std::string&)> OnWanted;
+  int Fd = -1;
+  bool Authenticated = false;
+  std::string In, Out;
+  std::uint32_t Serial = 0;
+  std::uint32_t OwnerQuery = 0, StatusQuery = 0, AddressQuery = 0;
+  bool Enabled = false;      // what the status says
+  bool Using = false;        // told Wanted with an address
+};
