@@ -1,5 +1,3 @@
-#include <cstdio>
-
 #include "Forms.h"
 #include "Unit1.h"
 
@@ -9,6 +7,6 @@ int main() try {
   Application.Run();
   return 0;
 } catch (const std::exception& E) {
-  std::fprintf(stderr, "%s: %s\n", Application.Title.c_str(), E.what());
+  Application.ShowFatalException(E);
   return 1;
 }

@@ -8,7 +8,7 @@ windows=(cmake ninja-build g++ g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86
 case "${1:-run}" in
   run) want=("${build[@]}") ;;
   test) want=("${build[@]}" libgtest-dev libxtst-dev xvfb openbox fluxbox kwin-x11 kwin-style-breeze dbus-daemon
-              imagemagick fonts-cabin
+              imagemagick fonts-cabin unicode-data
               g++-i686-linux-gnu g++-arm-linux-gnueabihf g++-s390x-linux-gnu g++-aarch64-linux-gnu
               qemu-user clang valgrind "${windows[@]}" wine wine64
               at-spi2-core libatspi2.0-dev
@@ -16,7 +16,7 @@ case "${1:-run}" in
   bench) want=("${build[@]}" libbenchmark-dev libxtst-dev libxdamage-dev xvfb fluxbox openbox wine wine64) ;;
   fuzz) want=("${build[@]}" clang libclang-rt-14-dev) ;;
   windows) want=("${windows[@]}") ;;
-  package) want=("${build[@]}" dpkg-dev binutils lintian) ;;
+  package) want=("${build[@]}" dpkg-dev binutils lintian zip) ;;
   # scripts/listen.sh: a screen reader speaking into a file.
   listen) want=("${build[@]}" xvfb dbus-daemon dbus-bin at-spi2-core orca speech-dispatcher openbox xdotool) ;;
   *) echo "usage: $0 run|test|bench|fuzz|windows|package|listen" >&2; exit 2 ;;
@@ -32,5 +32,12 @@ echo "Installing: ${missing[*]}"
 sudo=()
 [ "$(id -u)" -ne 0 ] && sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -q
+# Another apt may be running: installing waits for its lock, and so does the
+# update, which apt-get would otherwise give up at once.
+for try in $(seq 60); do
+  if out=$("${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -q 2>&1); then break; fi
+  if [ "$try" -eq 60 ] || ! grep -q "Could not get lock" <<<"$out"; then echo "$out" >&2; exit 1; fi
+  echo "waiting for another apt to finish" >&2
+  sleep 10
+done
 "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"

@@ -4,9 +4,11 @@
 # program. Installs what is missing, as ./test.sh does.
 #
 #   scripts/package.sh           build the packages
-#   scripts/package.sh --check   then check the .deb: lintian, an install with
-#                                apt-get, the installed program's hardening and
-#                                its figure on a private Xvfb, and its removal
+#   scripts/package.sh --check   then check the packages: the same zip from a
+#                                second Windows build; for the .deb lintian, an
+#                                install with apt-get, the installed program's
+#                                hardening and its figure on a private Xvfb, and
+#                                its removal
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -68,7 +70,8 @@ gzip -9n "$root"/usr/share/man/man1/parabola.1
   echo " -- $maintainer  $(date -u -R -d "@$when")"
 } | gzip -9n >"$doc/changelog.gz"
 
-# Its Depends, from the shared libraries the program links.
+# Its Depends, from the shared libraries the program links, and a font with
+# the caption's Cyrillic letters: fontconfig's other choices may have none.
 mkdir -p "$root/DEBIAN"
 printf 'Source: parabola\n\nPackage: parabola\nArchitecture: any\n' >"$tree/debian/control"
 depends=$(cd "$tree" && dpkg-shlibdeps -O debian/parabola/usr/bin/parabola | sed -n 's/^shlibs:Depends=//p')
@@ -86,7 +89,7 @@ Version: $version
 Architecture: $arch
 Maintainer: $maintainer
 Installed-Size: $(du -sk --exclude=DEBIAN "$root" | cut -f1)
-Depends: $depends
+Depends: $depends, fonts-dejavu-core
 Recommends: $recommends
 Section: math
 Priority: optional
@@ -107,13 +110,27 @@ echo "wrote $deb"
 
 # ---- the Windows zip -------------------------------------------------------
 
+# The program (linked stripped), its licence, and a read-me for Windows users, with
+# nothing of the machine or the hour in it: no extra time fields (zip -X), the
+# release's time stamp as UTC, fixed modes and order.
+# make_zip WINDOWS_BUILD_DIR ZIP
+make_zip() {
+  local scratch out
+  out=$(realpath -m "$2")
+  scripts/build-windows.sh "$1" >/dev/null 2>&1 || { echo "the Windows build failed: scripts/build-windows.sh $1" >&2; exit 1; }
+  scratch=$(mktemp -d)
+  cp "$1/parabola.exe" "$scratch/"
+  cp app/README-windows.txt "$scratch/README.txt"
+  cp LICENSE "$scratch/LICENSE.txt"
+  chmod 0644 "$scratch"/*
+  touch -d "@$when" "$scratch"/*
+  rm -f "$out"
+  (cd "$scratch" && TZ=UTC zip -q -X -D "$out" README.txt LICENSE.txt parabola.exe)
+  rm -rf "$scratch"
+}
+
 zip=dist/parabola-$version-windows-x86_64.zip
-scripts/build-windows.sh >/dev/null 2>&1 || { echo "the Windows build failed: scripts/build-windows.sh" >&2; exit 1; }
-scratch=$(mktemp -d)
-cp build-windows/parabola.exe README.md "$scratch/"
-rm -f "$zip"
-(cd "$scratch" && cmake -E tar cf "$OLDPWD/$zip" --format=zip --mtime="$(date -u -d "@$when" "+%Y-%m-%d %H:%M:%S UTC")" parabola.exe README.md)
-rm -rf "$scratch"
+make_zip build-windows "$zip"
 echo "wrote $zip"
 
 [ "$check" = yes ] || exit 0
@@ -122,6 +139,17 @@ echo "wrote $zip"
 
 sudo=()
 [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+
+# The same commit makes the same zip: a second Windows build, in a folder of
+# its own, must give the same bytes.
+again=$(mktemp -d)
+make_zip build-windows-again "$again/again.zip"
+if ! cmp -s "$zip" "$again/again.zip"; then
+  echo "two Windows builds of one commit made different zips: $zip, $again/again.zip" >&2
+  exit 1
+fi
+rm -rf "$again"
+echo "$zip: the same bytes from a second build"
 
 echo "lintian:"
 # Errors fail the check; warnings are shown.

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Accessible.h"
+#include "CaseMapping.h"
 #include "Description.h"
 #include "Reader.h"
 #include "Resources.h"
@@ -137,24 +138,40 @@ void TForm::ReadDescription() {
   } catch (const EReadError& E) {
     throw EReadError("description " + Resource + ", " + E.what());
   }
+  KeepStoredValues();
+}
+
+void TForm::KeepStoredValues() {
+  StoredFontHeight = FormFont.Height;
+  StoredPixelsPerInch = PixelsPerInch;
+  StoredTextHeight = TextHeight;
+  StoredBounds.clear();
+  for (TControl* C : Controls()) StoredBounds.push_back({C, {C->Left, C->Top, C->Width, C->Height}});
+  Stored = true;
 }
 
 void TForm::ScaleToScreen() {
-  TWindowSystem& System = Application.WindowSystem();
-  int ScreenPpi = System.ScreenPixelsPerInch();
-  if (ScreenPpi == PixelsPerInch) return;
-  FormFont.Height = ScaleFontHeight(FormFont.Height, ScreenPpi, PixelsPerInch);
-  TTextExtent Text = System.MeasureText(FormFont, "0");
-  int NewTextHeight = Text.Ascent + Text.Descent;
-  if (NewTextHeight != TextHeight) {
-    for (TControl* C : Controls()) {
-      C->Left = ScaleByTextHeight(C->Left, NewTextHeight, TextHeight);
-      C->Top = ScaleByTextHeight(C->Top, NewTextHeight, TextHeight);
-      C->Width = ScaleByTextHeight(C->Width, NewTextHeight, TextHeight);
-      C->Height = ScaleByTextHeight(C->Height, NewTextHeight, TextHeight);
-    }
-    TextHeight = NewTextHeight;
+  int ScreenPpi = Application.WindowSystem().ScreenPixelsPerInch();
+  if (ScreenPpi != PixelsPerInch) ScaleToDensity(ScreenPpi);
+}
+
+// Always from the stored values, so that moving between densities and back
+// returns to the same places and sizes, with no rounding piled up.
+void TForm::ScaleToDensity(int ScreenPpi) {
+  if (!Stored) KeepStoredValues();
+  FormFont.Height = ScaleFontHeight(StoredFontHeight, ScreenPpi, StoredPixelsPerInch);
+  int NewTextHeight = StoredTextHeight;
+  if (ScreenPpi != StoredPixelsPerInch) {
+    TTextExtent Text = Application.WindowSystem().MeasureText(FormFont, "0");
+    NewTextHeight = Text.Ascent + Text.Descent;
   }
+  for (auto& [C, B] : StoredBounds) {
+    C->Left = ScaleByTextHeight(B.Left, NewTextHeight, StoredTextHeight);
+    C->Top = ScaleByTextHeight(B.Top, NewTextHeight, StoredTextHeight);
+    C->Width = ScaleByTextHeight(B.Width, NewTextHeight, StoredTextHeight);
+    C->Height = ScaleByTextHeight(B.Height, NewTextHeight, StoredTextHeight);
+  }
+  TextHeight = NewTextHeight;
   PixelsPerInch = ScreenPpi;
 }
 
@@ -377,14 +394,21 @@ void TApplication::ShowException(const std::exception& E) {
   System->ShowErrorBox(Title, E.what());
 }
 
+void TApplication::ShowFatalException(const std::exception& E) {
+  std::fprintf(stderr, "%s: %s\n", Title.c_str(), E.what());
+  try {
+    if (System) System->ShowFatalError(Title, E.what());
+  } catch (...) {
+    // The line on standard error has said it.
+  }
+}
+
 // ---- rules ------------------------------------------------------------------
 
 std::string TitleFromFileName(const std::string& Path) {
   std::string Name = Path.substr(Path.find_last_of("/\\") + 1);
   Name = Name.substr(0, Name.find('.'));
-  for (std::size_t I = 1; I < Name.size(); ++I)
-    Name[I] = static_cast<char>(std::tolower(static_cast<unsigned char>(Name[I])));
-  return Name;
+  return LowerCase(Name, FirstCharacterSize(Name));
 }
 
 int ScaleFontHeight(int Height, int ScreenPixelsPerInch, int StoredPixelsPerInch) {

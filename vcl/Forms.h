@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CanvasNotes.h"
@@ -77,6 +78,9 @@ public:
   void ReadDescription();
   // Fits the font and the controls to the screen's density.
   void ScaleToScreen();
+  // The same rule for another density, from the stored values: for a window
+  // moved to a screen of another density.
+  void ScaleToDensity(int ScreenPixelsPerInch);
 
   // The button that keys press: the one first in tab order.
   TButton* FocusedButton() const;
@@ -117,6 +121,15 @@ private:
   void SetVisible(bool AVisible);
   TButton* ButtonAt(int X, int Y) const;
   TFormCanvas FCanvas;
+  // What the description stored, which every scaling starts from; a form
+  // built in code counts what it has when first scaled.
+  void KeepStoredValues();
+  bool Stored = false;
+  struct TStoredBounds {
+    int Left, Top, Width, Height;
+  };
+  int StoredFontHeight = 0, StoredPixelsPerInch = 96, StoredTextHeight = 13;
+  std::vector<std::pair<TControl*, TStoredBounds>> StoredBounds;
   TButton* Captured = nullptr;  // pressed with the pointer, till it comes up
   bool FVisible = false;
   bool FActive = false;
@@ -168,6 +181,10 @@ public:
   // window system's event dispatch to call from its catch (...).
   void HandleCurrentException(TObject* Sender);
   void ShowException(const std::exception& E);
+  // An exception that ends the program, for its entry: one line on standard
+  // error headed by the title, and a message box too where programs are
+  // started without standard error to read (Windows).
+  void ShowFatalException(const std::exception& E);
 
   // Runs one event from the queue, waiting for it, then presents what it drew.
   void HandleMessage();
@@ -191,7 +208,8 @@ private:
 extern TApplication Application;
 
 // The application's title from its executable's path: the part after the last
-// separator, cut at its first dot, every letter after the first in lower case.
+// separator, cut at its first dot, every letter after the first character in
+// lower case by Unicode's mapping, whatever the locale.
 std::string TitleFromFileName(const std::string& Path);
 
 // Fitting a form to the screen's density: the font height scales by

@@ -78,6 +78,10 @@ public:
   // Modal, over the main form when there is one; returns when it is closed.
   // By default the layer's own drawn box.
   virtual void ShowErrorBox(const std::string& Title, const std::string& Message);
+  // A failure that ends the program, already on standard error, shown as well
+  // where programs are started without standard error to read; returns once
+  // it has been seen. By default, nothing more.
+  virtual void ShowFatalError(const std::string& /*Title*/, const std::string& /*Message*/) {}
 };
 
 // The running executable's path, for the application's title.

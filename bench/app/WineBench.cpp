@@ -83,6 +83,9 @@ pid_t Spawn(const std::vector<std::string>& Argv, bool WithDisplay, const std::s
     std::freopen("/dev/null", "w", stdout);
     std::freopen("/dev/null", "w", stderr);
     setenv("WINEPREFIX", Prefix.c_str(), 1);
+    // Debian's wineserver makes a wine-XXXXXX folder in TMPDIR and leaves it
+    // behind: in ours, it goes with the rest.
+    setenv("TMPDIR", (Dir + "/tmp").c_str(), 1);
     setenv("WINEDEBUG", "-all", 1);
     setenv("WINEDLLOVERRIDES", "mscoree,mshtml,winemenubuilder.exe=d", 1);
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);  // none started on demand, to outlive us
@@ -200,6 +203,7 @@ int main(int argc, char** argv) {
   if (!mkdtemp(Template.data())) Fail("mkdtemp");
   Dir = Template;
   Prefix = Dir + "/prefix";
+  std::filesystem::create_directory(Dir + "/tmp");
   RunWait({"wine", "wineboot", "--init"}, false);
   RunWait({"wineserver", "-w"}, false);
   const std::string DisplayName = StartXvfb();

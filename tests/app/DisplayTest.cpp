@@ -5,14 +5,18 @@
 // descriptors.
 
 #include <X11/Xatom.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <thread>
 
 #include "ScreenTest.h"
 // After gtest: X's macros would spoil its names.
@@ -192,6 +196,23 @@ TEST_F(Fonts, CaptionInCyrillicWhenThePreferredFontIsLatinOnly) {
   EXPECT_EQ(Drawn.W, Expected.W);
   EXPECT_EQ(Drawn.H, Expected.H);
   EXPECT_EQ(Differences(Drawn, Expected), "");
+  EXPECT_EQ(F.Process->Stderr().find("no installed font"), std::string::npos) << F.Process->Stderr();
+}
+
+// No installed font has the caption's letters: they show as boxes, and the
+// program says so in one line instead of leaving the user to guess.
+TEST_F(Fonts, NoneWithTheCaptionsLettersSaysSoInOneLine) {
+  TTempDir Dir;
+  const std::string CabinOnly = WriteFontConfig(
+      Dir, "<dir>/usr/share/fonts/opentype/cabin</dir>\n<cachedir>" + Dir.Path() + "/cache</cachedir>\n");
+  ASSERT_EQ(FamilyUnder(CabinOnly), "Cabin") << "Cabin alone must be installed for this test to mean anything";
+  TFormOnScreen F = OpenParabola({{"FONTCONFIG_FILE", CabinOnly}});
+  ASSERT_EQ(CloseAndWait(F), std::optional<int>(0));
+  const std::string Said = F.Process->Stderr();
+  EXPECT_EQ(std::count(Said.begin(), Said.end(), '\n'), 1) << Said;
+  EXPECT_EQ(Said.rfind("parabola: no installed font has the characters", 0), 0u) << Said;
+  for (const char* Letter : {"U+0440", "U+0438", "U+0441", "U+043E", "U+0432", "U+0430", "U+0442", "U+044C"})
+    EXPECT_NE(Said.find(Letter), std::string::npos) << Letter << " not named: " << Said;
 }
 
 // Nothing to draw text with: one line before any window shows, naming what
@@ -314,8 +335,8 @@ struct TDensityCase {
 void PrintTo(const TDensityCase& Case, std::ostream* Out) { *Out << Case.Name; }
 constexpr TDensityCase DensityCases[] = {
     {"One", "1", "48"},
-    {"HundredThousand", "100000", "960"},
-    {"Million", "1000000", "960"},
+    {"HundredThousand", "100000", "480"},
+    {"Million", "1000000", "480"},
 };
 
 class FarOffDensity : public DisplayFixture, public testing::WithParamInterface<TDensityCase> {
@@ -340,6 +361,20 @@ TEST_P(FarOffDensity, IsTakenAsTheNearestSaneOne) {
   TFormOnScreen F = OpenParabola();
   EXPECT_EQ(F.Button, Expected);
   EXPECT_EQ(ClientArea(F), StoredOuter);
+  // The window keeps its stored size: the button must still lie in it, and
+  // its caption whole inside the button, centred across.
+  EXPECT_LE(F.Button.X + F.Button.W, StoredOuter.W);
+  EXPECT_LE(F.Button.Y + F.Button.H, StoredOuter.H);
+  if (F.Button.H > 40) {  // large enough to measure
+    const TImage B = Caption(F);
+    int Left = B.W, Right = -1;
+    for (int Y = 0; Y < B.H; ++Y)
+      for (int X = 0; X < B.W; ++X)
+        if (Dark(B.At(X, Y))) Left = std::min(Left, X), Right = std::max(Right, X);
+    ASSERT_GE(Right, Left) << "no caption";
+    EXPECT_GT(Left, 0) << "caption cut on the left";
+    EXPECT_LE(std::abs(Left - (B.W - 1 - Right)), 3) << "caption from x " << Left << " to " << Right << " of " << B.W;
+  }
   PressButton(F);
   EXPECT_TRUE(ShowsFigure(F));
   EXPECT_EQ(F.Process->Stderr(), "");
@@ -355,15 +390,7 @@ INSTANTIATE_TEST_SUITE_P(Screen, FarOffDensity, testing::ValuesIn(DensityCases),
 class TSilentDisplay {
 public:
   TSilentDisplay() {
-    Fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    for (int N = 100; Fd >= 0 && N < 400 && Name.empty(); ++N) {
-      sockaddr_in A{};
-      A.sin_family = AF_INET;
-      A.sin_port = htons(static_cast<std::uint16_t>(6000 + N));
-      A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      if (bind(Fd, reinterpret_cast<sockaddr*>(&A), sizeof A) == 0 && listen(Fd, 8) == 0)
-        Name = "127.0.0.1:" + std::to_string(N);
-    }
+    Fd = ListenAsDisplay(100, Name);
   }
   ~TSilentDisplay() {
     if (Fd >= 0) close(Fd);
@@ -389,6 +416,95 @@ TEST(SilentDisplay, GivesUpAfterItsDeadlineInOneLine) {
   EXPECT_NE(Said.find("did not answer"), std::string::npos) << Said;
   EXPECT_NE(Said.find(Silent.Name), std::string::npos) << "names the display: " << Said;
 }
+
+// A TCP display that passes the traffic on to a real server until the client
+// has sent Limit bytes, and from then on neither passes nor answers: a server
+// that stops in the middle of the start, after the connection is made.
+class TStallingProxy {
+public:
+  TStallingProxy(const std::string& RealDisplay, std::size_t ALimit) : Limit(ALimit) {
+    Target = "/tmp/.X11-unix/X" + RealDisplay.substr(1);
+    Fd = ListenAsDisplay(700, Name);
+    if (!Name.empty()) Pump = std::thread([this] { Run(); });
+  }
+  ~TStallingProxy() {
+    Stop = true;
+    shutdown(Fd, SHUT_RDWR);
+    if (Pump.joinable()) Pump.join();
+    close(Fd);
+  }
+  TStallingProxy(const TStallingProxy&) = delete;
+  TStallingProxy& operator=(const TStallingProxy&) = delete;
+  std::string Name;
+  std::atomic<std::size_t> Passed{0};  // from the client to the server
+
+private:
+  void Run() {
+    const int Client = accept4(Fd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (Client < 0) return;
+    const int Server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un A{};
+    A.sun_family = AF_UNIX;
+    Target.copy(A.sun_path, sizeof A.sun_path - 1);
+    if (connect(Server, reinterpret_cast<sockaddr*>(&A), sizeof A) == 0) {
+      char Buffer[4096];
+      while (!Stop) {
+        pollfd Fds[2] = {{Client, POLLIN, 0}, {Server, POLLIN, 0}};
+        const bool Stalled = Passed >= Limit;
+        if (poll(Fds, Stalled ? 0 : 2, 100) < 0) break;
+        if (Stalled) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          continue;
+        }
+        if (Fds[0].revents) {
+          // No further than the limit: the rest stays unread.
+          const ssize_t N = recv(Client, Buffer, std::min(sizeof Buffer, Limit - Passed), 0);
+          if (N <= 0 || send(Server, Buffer, static_cast<std::size_t>(N), MSG_NOSIGNAL) != N) break;
+          Passed += static_cast<std::size_t>(N);
+        }
+        if (Fds[1].revents) {
+          const ssize_t N = recv(Server, Buffer, sizeof Buffer, 0);
+          if (N <= 0 || send(Client, Buffer, static_cast<std::size_t>(N), MSG_NOSIGNAL) != N) break;
+        }
+      }
+      while (!Stop) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    close(Server);
+    close(Client);
+  }
+  std::string Target;
+  std::size_t Limit;
+  int Fd = -1;
+  std::atomic<bool> Stop{false};
+  std::thread Pump;
+};
+
+class StallingDisplay : public DisplayFixture, public testing::WithParamInterface<std::size_t> {
+protected:
+  void SetUp() override { StartScreen(TWindowManager::Bare); }
+};
+
+// Wherever the server stops answering before the window shows, the deadline
+// still holds: one line, exit 1, no window.
+TEST_P(StallingDisplay, GivesUpAfterItsDeadlineInOneLine) {
+  TStallingProxy Proxy(Screen->DisplayName(), GetParam());
+  ASSERT_FALSE(Proxy.Name.empty()) << "no free port to listen on";
+  TTempDir Temp;
+  TProcess P(ProgramCommand({PARABOLA_PATH}), {{"DISPLAY", Proxy.Name}}, Temp.Path() + "/parabola");
+  std::optional<int> Code = P.WaitForExit(60s);
+  ASSERT_TRUE(Code.has_value()) << "still waiting, after " << Proxy.Passed << " bytes";
+  EXPECT_EQ(*Code, 1);
+  const std::string Said = P.Stderr();
+  EXPECT_EQ(std::count(Said.begin(), Said.end(), '\n'), 1) << Said;
+  EXPECT_NE(Said.find("did not answer"), std::string::npos) << Said;
+  const Window Form = Screen->FindWindow("Form1");
+  EXPECT_TRUE(Form == 0 || !Screen->Viewable(Form)) << "a window showed";
+}
+
+// Cut in the window's making, in its properties (the icon is most of them), and
+// just before it maps.
+INSTANTIATE_TEST_SUITE_P(Screen, StallingDisplay, testing::Values(std::size_t{1200}, std::size_t{3000},
+                                                                   std::size_t{4500}));
 
 // ---- too few descriptors, or none open ------------------------------------------------
 
@@ -445,5 +561,33 @@ TEST_P(FewDescriptors, EndWithExitOneAndTheLineWhereThereIsStderr) {
 
 INSTANTIATE_TEST_SUITE_P(Screen, FewDescriptors, testing::ValuesIn(DescriptorCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+// Room for the connection and nothing more: fontconfig cannot read its
+// configuration or a font, and the line says that, not that none is installed.
+class FewDescriptorsForFonts : public DisplayFixture {
+protected:
+  void SetUp() override {
+    if (ProgramsWrapped()) GTEST_SKIP() << "the memory checker needs descriptors of its own";
+    StartScreen(TWindowManager::Bare);
+  }
+};
+
+TEST_F(FewDescriptorsForFonts, SayThatAndNotThatNoneIsInstalled) {
+  TTempDir Temp;
+  TProcess P({"/bin/sh", "-c", "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- && ulimit -n 4 && exec \"$0\"",
+              PLAIN_PARABOLA_PATH},
+             {{"DISPLAY", Screen->DisplayName()}}, Temp.Path() + "/parabola");
+  std::optional<int> Code = P.WaitForExit();
+  ASSERT_TRUE(Code.has_value()) << "still running";
+  EXPECT_EQ(*Code, 1);
+  // Fontconfig may say first, on a line of its own, which file it could not open.
+  const std::string Said = P.Stderr();
+  ASSERT_FALSE(Said.empty());
+  const std::string Ours = Said.substr(Said.rfind('\n', Said.size() - 2) + 1);
+  EXPECT_EQ(Ours.rfind("parabola: ", 0), 0u) << Said;
+  EXPECT_EQ(Ours.find("no usable font is installed"), std::string::npos) << Said;
+  EXPECT_NE(Ours.find(std::strerror(EMFILE)), std::string::npos) << Said;
+  EXPECT_EQ(Ours.find('\\'), std::string::npos) << "fontconfig's own escaping: " << Said;
+}
 
 }  // namespace

@@ -3,8 +3,6 @@
 // box and leave the program running. Built as "FailOnce.test", so the
 // application's title, which heads the box, is "Failonce".
 
-#include <cstdio>
-
 #include "Forms.h"
 #include "PlotFigure.h"
 #include "StdCtrls.h"
@@ -38,6 +36,6 @@ int main() try {
   Application.Run();
   return 0;
 } catch (const std::exception& E) {
-  std::fprintf(stderr, "%s: %s\n", Application.Title.c_str(), E.what());
+  Application.ShowFatalException(E);
   return 1;
 }

@@ -2,11 +2,15 @@
 // openbox: what it shows, what a press leaves, and how it ends.
 
 #include <X11/keysym.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "Graphics.h"
 #include "ScreenTest.h"
+// After gtest, whose names X's macros would spoil.
+#include <X11/Xutil.h>
 
 using namespace std::string_literals;
 
@@ -36,6 +40,14 @@ TEST_P(MainWindow, OpensAtItsStoredPlaceWithItsButtonAndNothingElse) {
   ASSERT_EQ(Icon.size(), 2u + 32 * 32);
   EXPECT_EQ(Icon[0], 32);
   EXPECT_EQ(Icon[1], 32);
+  // The process id, with the machine it means something on.
+  EXPECT_EQ(Screen->CardinalProperty(F.Client, "_NET_WM_PID").size(), 1u);
+  XTextProperty Machine{};
+  ASSERT_TRUE(XGetWMClientMachine(Screen->Dpy(), F.Client, &Machine));
+  char Host[256] = {};
+  gethostname(Host, sizeof Host - 1);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(Machine.value), Machine.nitems), Host);
+  XFree(Machine.value);
 
   // The stored place and size are the outer ones: the frame, when there is
   // one, lies inside them, once the window manager has said how wide it is.
@@ -202,5 +214,26 @@ INSTANTIATE_TEST_SUITE_P(Screen, MainWindowKey,
                          [](const auto& Info) {
                            return ToString(std::get<0>(Info.param)) + "_" + std::get<1>(Info.param).Name;
                          });
+
+// The title comes from the executable's name whatever its script: a copy named
+// in capital Cyrillic letters names its window's class and icon in lower case
+// after the first letter, whatever the locale.
+class RenamedProgram : public TScreenFixture {
+protected:
+  void SetUp() override {
+    if (ProgramsWrapped()) GTEST_SKIP() << "the memory checker finds the program it runs by its file name";
+    StartScreen(TWindowManager::Bare);
+  }
+};
+
+TEST_F(RenamedProgram, IsTitledByUnicodeCaseMapping) {
+  TTempDir Dir;
+  const std::string Copy = Dir.Path() + "/ПАРАБОЛА";
+  std::filesystem::copy_file(PARABOLA_PATH, Copy);
+  std::filesystem::permissions(Copy, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+  TFormOnScreen F = Open({Copy}, "Form1", {{"LANG", "C"}, {"LC_ALL", "C"}});
+  EXPECT_EQ(Screen->Utf8Property(F.Client, "_NET_WM_ICON_NAME"), "Парабола");
+  EXPECT_EQ(Screen->Class(F.Client), std::make_pair("Парабола"s, "Парабола"s));
+}
 
 }  // namespace

@@ -6,7 +6,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -706,4 +709,21 @@ void TScreen::SendDeleteWindow(Window W) {
   E.xclient.data.l[1] = CurrentTime;
   XSendEvent(FDpy, W, False, NoEventMask, &E);
   XSync(FDpy, False);
+}
+
+int ListenAsDisplay(int First, std::string& Name) {
+  Name.clear();
+  const int Fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  for (int N = First; Fd >= 0 && N < First + 300; ++N) {
+    sockaddr_in A{};
+    A.sin_family = AF_INET;
+    A.sin_port = htons(static_cast<std::uint16_t>(6000 + N));
+    A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(Fd, reinterpret_cast<sockaddr*>(&A), sizeof A) == 0 && listen(Fd, 8) == 0) {
+      Name = "127.0.0.1:" + std::to_string(N);
+      return Fd;
+    }
+  }
+  if (Fd >= 0) close(Fd);
+  return -1;
 }

@@ -86,6 +86,12 @@ bool ProgramsWrapped();
 std::unique_ptr<TProcess> StartXvfb(const std::vector<std::string>& Extra, const std::string& LogStem,
                                     std::string& DisplayName);
 
+// A socket listening on this machine's loopback at the port of a free TCP
+// display, 6000 + N with N from First on, close-on-exec: a server of a
+// test's own. Name gets the display's name ("127.0.0.1:N"); -1 and an empty
+// Name when no port is free.
+int ListenAsDisplay(int First, std::string& Name);
+
 // Bare: no window manager at all. KWin runs with its Breeze decoration.
 enum class TWindowManager { Bare, Openbox, Fluxbox, KWin };
 std::string ToString(TWindowManager Wm);

@@ -66,6 +66,7 @@ TEST_F(StartupNotification, RemoveMessageForTheLaunchFollowsTheMap) {
   // Long enough for several pieces, with every character the quoting must keep.
   const std::string Id = R"(parabola launch "one" \ two/1234-0-host_TIME98765)";
   TFormOnScreen F = Open({PARABOLA_PATH}, "Form1", {{"DESKTOP_STARTUP_ID", Id}});
+  EXPECT_EQ(Screen->Utf8Property(F.Client, "_NET_STARTUP_ID"), Id) << "for the window manager's focus rules";
   const std::string Map = "map " + std::to_string(F.Client);
   const std::string Remove = R"(remove: ID="parabola launch \"one\" \\ two/1234-0-host_TIME98765")";
   std::vector<std::string> Heard;
@@ -89,6 +90,7 @@ TEST_F(StartupNotification, RemoveMessageForTheLaunchFollowsTheMap) {
 TEST_F(StartupNotification, NoLaunchNoMessage) {
   TRootListener Listener(Screen->DisplayName());
   TFormOnScreen F = Open({PARABOLA_PATH}, "Form1", {{"DESKTOP_STARTUP_ID", std::nullopt}});
+  EXPECT_EQ(Screen->Utf8Property(F.Client, "_NET_STARTUP_ID"), "");
   PressButton(F);
   EXPECT_TRUE(ShowsFigure(F));
   for (const std::string& M : Listener.Heard()) EXPECT_EQ(M.rfind("map ", 0), 0u) << M;

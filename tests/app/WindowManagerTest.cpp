@@ -7,6 +7,8 @@
 
 #include "Graphics.h"
 #include "ScreenTest.h"
+// After gtest, whose names X's macros would spoil.
+#include <X11/Xatom.h>
 
 namespace {
 
@@ -50,6 +52,9 @@ constexpr TBogusCase BogusCases[] = {
     {"LargestSignedTop", "0,0,2147483647,0"},
     {"AllBitsBottom", "0,0,0,0xFFFFFFFF"},
     {"WiderThanTheScreen", "600,600,20,4"},
+    // Within the screen, but larger than the window: no room left for the button.
+    {"WiderThanTheWindow", "200,200,10,10"},
+    {"TallerThanTheWindow", "10,10,200,200"},
 };
 
 class BogusFrameExtents : public TScreenFixture, public testing::WithParamInterface<TBogusCase> {
@@ -76,6 +81,38 @@ TEST_P(BogusFrameExtents, AreIgnoredAndTheWindowKeepsItsSize) {
 
 INSTANTIATE_TEST_SUITE_P(Screen, BogusFrameExtents, testing::ValuesIn(BogusCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+// ---- a frame stated after the user resized ---------------------------------------------
+
+class LateFrameStatement : public TScreenFixture {
+protected:
+  void SetUp() override {
+    StartScreen(TWindowManager::Bare);
+    // Frames the window and never states the frame.
+    FakeWm = Screen->StartHelper({FAKE_WM_PATH});
+    ASSERT_TRUE(WaitUntil([&] { return FakeWm->Stdout() == "ready\n"; }))
+        << "the test window manager did not start: " << FakeWm->Stderr();
+  }
+  std::unique_ptr<TProcess> FakeWm;
+};
+
+// Another window manager takes over and states its frame: the size the user
+// gave the window stays.
+TEST_F(LateFrameStatement, LeavesTheUsersSizeAlone) {
+  TFormOnScreen F = Open({PARABOLA_PATH}, "Form1");
+  Screen->Resize(F.Client, 700, 500);
+  ASSERT_TRUE(WaitUntil([&] { return ClientArea(F).W == 700 && ClientArea(F).H == 500; })) << ToString(ClientArea(F));
+  PressButton(F);
+  ASSERT_TRUE(ShowsFigure(F));
+  long Extents[] = {4, 4, 20, 4};
+  XChangeProperty(Screen->Dpy(), F.Client, XInternAtom(Screen->Dpy(), "_NET_FRAME_EXTENTS", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<unsigned char*>(Extents), 4);
+  XSync(Screen->Dpy(), False);
+  EXPECT_FALSE(WaitUntil([&] { return ClientArea(F).W != 700 || ClientArea(F).H != 500; }, std::chrono::seconds(2)))
+      << "the program resized itself to " << ToString(ClientArea(F));
+  PressButton(F);
+  EXPECT_TRUE(ShowsFigure(F));
+}
 
 // ---- a size from another client -----------------------------------------------------
 

@@ -20,7 +20,20 @@ INSTANTIATE_TEST_SUITE_P(Table, Title,
                                          TTitleCase{"/a.b/c", "c"},
                                          TTitleCase{"/usr/bin/.hidden", ""},
                                          TTitleCase{"/usr/bin/", ""},
-                                         TTitleCase{"", ""}));
+                                         TTitleCase{"", ""},
+                                         TTitleCase{"C:\\Program Files\\ÉCOLE DES ÂNES.exe", "École des ânes"},
+                                         TTitleCase{"/opt/ŁÓDŹ-ŒUVRE", "Łódź-œuvre"},
+                                         TTitleCase{"C:\\ПАРАБОЛА.exe", "Парабола"},
+                                         TTitleCase{"/usr/bin/Тест Проба", "Тест проба"},
+                                         TTitleCase{"ЁЖИК ЇЖАК ЂАК.exe", "Ёжик їжак ђак"},
+                                         TTitleCase{"ΠΑΡΑΒΟΛΗ.exe", "Παραβολη"},
+                                         TTitleCase{"ΟΔΟΣ ΣΤΟΝ ΑΣ.exe", "Οδος στον ας"},  // final sigma
+                                         TTitleCase{"ΣΟΦΙΑ", "Σοφια"},
+                                         TTitleCase{"aBC", "abc"},
+                                         TTitleCase{"ǅEMAL", "ǅemal"},
+                                         TTitleCase{"İSTANBUL", "İstanbul"},
+                                         TTitleCase{"KIRIKKALE İL", "Kirikkale il"},
+                                         TTitleCase{"\xC0\xAFX\xFF" "ABC", "\xC0\xAFx\xFF" "abc"}));  // the last not UTF-8
 
 struct TFontCase {
   int Height, ScreenPpi, StoredPpi, Scaled;

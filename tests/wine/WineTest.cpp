@@ -10,6 +10,9 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <ostream>
@@ -22,16 +25,19 @@ namespace {
 
 constexpr TRect ButtonPlace{8, 8, 75, 25};  // stored, in client coordinates; 96 dpi needs no scaling
 
-std::string PrefixPath() {
+std::string PrefixDir() {
   std::ifstream In(WINE_PREFIX_PATH_FILE);
   std::string Dir;
   std::getline(In, Dir);
   if (Dir.empty()) throw std::runtime_error("no Wine prefix: the wine_prefix fixture makes it");
-  return Dir + "/prefix";
+  return Dir;
 }
 
 TEnvChanges WineEnv() {
-  return {{"WINEPREFIX", PrefixPath()},
+  return {{"WINEPREFIX", PrefixDir() + "/prefix"},
+          // Debian's wineserver leaves a wine-XXXXXX folder in TMPDIR: in the
+          // run's folder, it goes with the prefix.
+          {"TMPDIR", PrefixDir() + "/tmp"},
           {"WINEDEBUG", "-all"},
           {"WINEDLLOVERRIDES", "mscoree,mshtml,winemenubuilder.exe=d"},
           // No session bus: one started on demand would outlive the test.
@@ -300,6 +306,64 @@ TEST_F(Wine, TheButtonIsNamedForAScreenReader) {
     EXPECT_EQ(Said["pressed"], "yes");
     EXPECT_TRUE(ShowsFigure());
   }
+}
+
+// Started from Explorer the program has no standard error to read: a failure
+// before its window shows comes in a box as well, titled with the application's
+// title, here one in Cyrillic letters, lowered after the first as on X.
+TEST_F(Wine, AFailureBeforeTheWindowShowsComesInABoxAndEndsWithOne) {
+  TTempDir Dir;
+  const std::string Exe = Dir.Path() + "/НЕТ ОПИСАНИЯ.exe";
+  std::filesystem::copy_file(NO_DESCRIPTION_EXE, Exe);
+  Form.Process = Screen->Start({"wine", Exe}, WineEnv());
+  Window Box = 0;
+  WaitUntil([&] {
+    for (Window W : Screen->Children(DefaultRootWindow(Screen->Dpy())))
+      if (Screen->Utf8Property(W, "_NET_WM_NAME") == "Нет описания" && Screen->Viewable(W)) Box = W;
+    return Box != 0;
+  });
+  ASSERT_NE(Box, 0u) << "no box titled with the application's title; Wine said: " << Form.Process->Stderr();
+  EXPECT_TRUE(Form.Process->Running()) << "the program ended before its box was closed";
+  Screen->GiveFocus(Box);
+  ASSERT_TRUE(WaitUntil([&] { return Screen->Focus() == Box; }));
+  Screen->Key(XK_Return);
+  EXPECT_EQ(Form.Process->WaitForExit(), std::optional<int>(1));
+  EXPECT_EQ(WithoutCarriageReturns(Form.Process->Stderr()),
+            "Нет описания: no stored description TNODESCRIPTIONFORM\n");
+}
+
+// Moved to a monitor of another density, the window is fitted to it by the
+// rule the start uses, from the stored values each time, and takes the
+// rectangle Windows suggests.
+TEST_F(Wine, ADensityChangeRescalesTheFormAndTakesTheSuggestedPlace) {
+  TEnvChanges Env = WineEnv();
+  Env.emplace_back("DISPLAY", Screen->DisplayName());
+  TProcess Change({"wine", DENSITY_CHANGE_EXE, "192", "144", "120", "96"}, Env, Log("density-change"));
+  ASSERT_EQ(Change.WaitForExit(std::chrono::seconds(60)), std::optional<int>(0)) << Change.Stderr();
+  std::istringstream Lines(WithoutCarriageReturns(Change.Stdout()));
+  int Seen = 0;
+  for (std::string Line; std::getline(Lines, Line); ++Seen) {
+    SCOPED_TRACE(Line);
+    int Dpi = 0, Text = 0, X = 0, Y = 0, W = 0, H = 0, Font = 0;
+    char Place[32] = {};
+    ASSERT_EQ(std::sscanf(Line.c_str(), "%d: text %d, button %d %d %d %d, font %d, %31[a-z ]", &Dpi, &Text, &X, &Y,
+                          &W, &H, &Font, Place),
+              8);
+    auto Scaled = [Text](int Stored) { return static_cast<int>(std::lround(Stored * Text / 13.0)); };
+    EXPECT_EQ(Font, -static_cast<int>(std::lround(11 * Dpi / 96.0)));
+    EXPECT_EQ(X, Scaled(ButtonPlace.X));
+    EXPECT_EQ(Y, Scaled(ButtonPlace.Y));
+    EXPECT_EQ(W, Scaled(ButtonPlace.W));
+    EXPECT_EQ(H, Scaled(ButtonPlace.H));
+    EXPECT_STREQ(Place, "suggested place");
+    if (Dpi == 96) {
+      EXPECT_EQ((TRect{X, Y, W, H}), ButtonPlace) << "back at the stored density, the stored place";
+    }
+    if (Dpi == 192) {
+      EXPECT_GT(W, 2 * ButtonPlace.W - 20) << "twice the density, about twice the size";
+    }
+  }
+  EXPECT_EQ(Seen, 4) << Change.Stdout();
 }
 
 TEST_F(Wine, DeleteWindowMessageEndsTheProgramWithZero) {

@@ -12,6 +12,9 @@ case $action in
     if [ -f "$path_file" ]; then "$0" remove "$path_file"; fi
     dir=$(mktemp -d "${TMPDIR:-/tmp}/parabola-wine-XXXXXX")
     echo "$dir" >"$path_file"
+    # Debian's wineserver leaves a wine-XXXXXX folder in TMPDIR: here, in ours.
+    mkdir "$dir/tmp"
+    export TMPDIR=$dir/tmp
     # No display: the prefix needs none, and no user's desktop is touched.
     env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX="$dir/prefix" XDG_DATA_HOME="$dir/xdg" XDG_CONFIG_HOME="$dir/xdg" \
       wine wineboot --init >"$dir/wineboot.log" 2>&1
@@ -20,6 +23,7 @@ case $action in
   remove)
     [ -f "$path_file" ] || exit 0
     dir=$(cat "$path_file")
+    export TMPDIR=$dir/tmp
     WINEPREFIX="$dir/prefix" wineserver -k 2>/dev/null || true
     WINEPREFIX="$dir/prefix" wineserver -w 2>/dev/null || true
     rm -rf "$dir" "$path_file"

@@ -18,6 +18,12 @@ TWinButtonWindow::~TWinButtonWindow() {
   DestroyWindow(Handle);
 }
 
+void TWinButtonWindow::Fit() {
+  if (!Handle) return;
+  SendMessageW(Handle, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle(Button.Font())), FALSE);
+  MoveWindow(Handle, Button.Left, Button.Top, Button.Width, Button.Height, TRUE);
+}
+
 TWinButtonWindow* TWinButtonWindow::Of(HWND Window) {
   // Only our forms ask, and only about their own children, all of them ours.
   return Window ? reinterpret_cast<TWinButtonWindow*>(GetWindowLongPtrW(Window, GWLP_USERDATA)) : nullptr;

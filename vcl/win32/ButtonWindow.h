@@ -12,6 +12,8 @@ public:
   ~TWinButtonWindow() override;
 
   void WindowDestroyed() override { Handle = nullptr; }
+  // Takes the button's place, size and font as they are now.
+  void Fit();
 
   // The button of one of our windows, or null.
   static TWinButtonWindow* Of(HWND Window);

@@ -197,6 +197,20 @@ LRESULT TWinFormWindow::Dispatch(UINT Message, WPARAM W, LPARAM L) {
         return 0;
       }
       break;
+    case WM_DPICHANGED: {
+      // Moved to a screen of another density: fitted to it by the rule the
+      // start used, in the place the system suggests for it there.
+      Guarded(&Form, [this, W] {
+        Form.ScaleToDensity(HIWORD(W));
+        for (TControl* C : Form.Controls())
+          if (auto* B = dynamic_cast<TButton*>(C))
+            if (auto* Driver = static_cast<TWinButtonWindow*>(B->Driver())) Driver->Fit();
+      });
+      const auto* R = reinterpret_cast<const RECT*>(L);
+      SetWindowPos(Handle, nullptr, R->left, R->top, R->right - R->left, R->bottom - R->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
     case WM_CLOSE:
       Guarded(&Form, [this] { Form.Close(); });
       return 0;

@@ -203,6 +203,12 @@ public:
       Owner = Main->Handle;
     MessageBoxW(Owner, ToUtf16(Message).c_str(), ToUtf16(Title).c_str(), MB_OK | MB_ICONSTOP);
   }
+
+  // A program started from Explorer has no standard error: the box is all its
+  // user sees. It has no owner, as no window of the program may be left.
+  void ShowFatalError(const std::string& Title, const std::string& Message) override {
+    MessageBoxW(nullptr, ToUtf16(Message).c_str(), ToUtf16(Title).c_str(), MB_OK | MB_ICONSTOP | MB_SETFOREGROUND);
+  }
 };
 
 bool Offered() { return true; }

@@ -37,7 +37,7 @@ int OnXError(Display* Dpy, XErrorEvent* E) {
 // A lost connection cannot be recovered from: one clear line and out.
 [[noreturn]] int OnXIOError(Display* Dpy) {
   std::fprintf(stderr, "%s: lost the connection to the X server %s\n", Current ? Current->Title.c_str() : "",
-               DisplayString(Dpy));
+               Quote(DisplayString(Dpy)).c_str());
   std::fflush(stderr);
   _exit(1);
 }
@@ -107,13 +107,15 @@ void OnDeadline(int) {
   _exit(1);
 }
 
+}  // namespace
+
 class TDeadline {
 public:
   TDeadline(const std::string& Title, int Seconds) {
     const char* Name = XDisplayName(nullptr);
     int N = std::snprintf(DeadlineLine, sizeof DeadlineLine,
-                          "%s: the X server of display \"%s\" did not answer within %d seconds\n", Title.c_str(),
-                          Name ? Name : "", Seconds);
+                          "%s: the X server of display %s did not answer within %d seconds\n", Title.c_str(),
+                          Quote(Name ? Name : "").c_str(), Seconds);
     DeadlineLineLength = N < 0 ? 0 : std::min(static_cast<std::size_t>(N), sizeof DeadlineLine - 1);
     struct sigaction Action{};
     Action.sa_handler = OnDeadline;
@@ -136,6 +138,8 @@ private:
   struct sigaction Previous{};
   bool Armed = false;
 };
+
+namespace {
 
 struct TAtomName {
   const char* Name;
@@ -182,14 +186,17 @@ TXConnection::TXConnection(const std::string& ATitle) : Title(ATitle) {
   // silent death by signal.
   signal(SIGPIPE, SIG_IGN);
   FillStandardDescriptors();
-  TDeadline Deadline(Title, ConnectDeadlineSeconds);  // over the set-up and the first round trip
+  // Over the set-up and every round trip till the first window shows.
+  StartDeadline = std::make_unique<TDeadline>(Title, ConnectDeadlineSeconds);
   std::string Said;
   Dpy = OpenDisplay(Said);
   if (!Dpy) {
     const char* Name = XDisplayName(nullptr);
     if (!Name || !*Name) throw Exception("cannot open a display: DISPLAY is not set");
+    // Both are the user's or the server's to choose: quoted, no byte of them
+    // can break the line, stop it short or reach the terminal as a command.
     std::string Reason = OneLine(Said);
-    throw Exception(std::string("cannot open display \"") + Name + "\"" + (Reason.empty() ? "" : ": " + Reason));
+    throw Exception("cannot open display " + Quote(Name) + (Reason.empty() ? "" : ": " + Quote(Reason)));
   }
   if (!Said.empty()) std::fputs(Said.c_str(), stderr);
   XSetErrorHandler(OnXError);
@@ -216,6 +223,7 @@ TXConnection::TXConnection(const std::string& ATitle) : Title(ATitle) {
 }
 
 TXConnection::~TXConnection() {
+  StartDeadline.reset();
   Fonts.clear();
   XFreeGC(Dpy, Gc);
   XCloseDisplay(Dpy);
@@ -315,7 +323,7 @@ TXFont& TXConnection::Font(const TFont& F) {
 }
 
 int TXConnection::PixelsPerInch() {
-  // Beyond these a font is too small to read or a button too large for X.
+  // Beyond these a font is too small to read or the button too large for the window.
   auto Sane = [](double Value) {
     return static_cast<int>(std::lround(std::clamp(Value, double{MinPixelsPerInch}, double{MaxPixelsPerInch})));
   };
@@ -344,6 +352,14 @@ std::vector<long> TXConnection::Property32(Window W, Atom Property, Atom Type, l
   }
   if (Data) XFree(Data);
   return Items;
+}
+
+void TXConnection::Shown() {
+  if (!StartDeadline) return;
+  // The server has taken the map once it answers this; from then on waiting
+  // is the user's to end.
+  XSync(Dpy, False);
+  StartDeadline.reset();
 }
 
 TXWindow* TXConnection::Find(Window W) const {

@@ -16,6 +16,7 @@
 #include "Controls.h"
 #include "Graphics.h"
 
+class TDeadline;
 class TXFont;
 class TXWindow;
 class TXFormWindow;
@@ -24,7 +25,7 @@ class TXConnection {
 public:
   // Throws Exception when the display cannot be opened. Title heads the line
   // printed should the connection be lost, or should the server not answer
-  // within ConnectDeadlineSeconds while the connection is set up.
+  // within ConnectDeadlineSeconds from the start till the first window shows.
   explicit TXConnection(const std::string& Title);
   ~TXConnection();
   TXConnection(const TXConnection&) = delete;
@@ -74,8 +75,11 @@ public:
   // release at the end (asked for once, for the whole connection).
   bool DetectableAutoRepeat = false;
   void SetUtf8Property(Window W, Atom Property, const std::string& Value);
+  // A window was mapped: once the server has taken that, the start's deadline ends.
+  void Shown();
 
 private:
+  std::unique_ptr<TDeadline> StartDeadline;
   std::unordered_map<Window, TXWindow*> Windows;
   std::map<std::string, std::unique_ptr<TXFont>> Fonts;
   std::map<TColor, XftColor> TextColors;
@@ -106,7 +110,10 @@ private:
 };
 
 constexpr int ConnectDeadlineSeconds = 10;
-constexpr int MinPixelsPerInch = 48, MaxPixelsPerInch = 960;
+// Up to five times the stored density: beyond it the button the scaling rule
+// makes, with its caption, would no longer fit the window, which keeps its
+// stored size whatever the density.
+constexpr int MinPixelsPerInch = 48, MaxPixelsPerInch = 480;
 
 // The open connection; throws Exception when none is open.
 TXConnection& Connection();

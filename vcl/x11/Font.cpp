@@ -1,8 +1,17 @@
 #include "Font.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
+
+#include "Forms.h"
 
 namespace {
 
@@ -27,15 +36,15 @@ TPattern Ask(const TFont& F, double Size) {
   return P;
 }
 
-std::string NameOf(FcPattern* P) {
-  FcChar8* Name = FcNameUnparse(P);
-  std::string Text = Name ? reinterpret_cast<const char*>(Name) : "";
-  std::free(Name);
-  return Text;
-}
-
-[[noreturn]] void NoFont(FcPattern* Asked) {
-  throw Exception("no usable font is installed: fontconfig found none for \"" + NameOf(Asked) + "\"");
+// What failed, without fontconfig's own escaping: no font, or no descriptor
+// left to read one with, which fontconfig does not tell apart.
+[[noreturn]] void NoFont(const TFont& F, double Size) {
+  const std::string Asked = Quote(F.Name) + " or sans-serif at " + std::to_string(std::lround(Size)) + " pixels";
+  const int Probe = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (Probe < 0 && (errno == EMFILE || errno == ENFILE))
+    throw Exception("cannot read the fonts for " + Asked + ": " + std::strerror(errno));
+  if (Probe >= 0) close(Probe);
+  throw Exception("no usable font is installed: fontconfig found none for " + Asked);
 }
 
 // Asked as fontconfig completes it for this screen, the way Xft itself asks.
@@ -71,7 +80,7 @@ TXFont::TXFont(Display* ADpy, int ScreenNumber, const TFont& F, bool Render) : D
     TPattern Asked = Ask(F, Size);
     Completed = Complete(Dpy, ScreenNumber, Asked, Render);
     Primary = OpenBest(Dpy, Completed.get());
-    if (!Primary) NoFont(Asked.get());
+    if (!Primary) NoFont(F, Size);
   };
   const double Size = std::abs(F.Height);
   OpenAt(Size);
@@ -104,6 +113,7 @@ void TXFont::FindFallbacks(const std::vector<FcChar32>& Missing) {
   FcCharSetDestroy(Wanted);
   FcResult Result;
   std::unique_ptr<FcFontSet, TFontSetFree> Ranked(FcFontSort(nullptr, P.get(), FcTrue, nullptr, &Result));
+  std::string Lacking;
   for (FcChar32 C : Missing) {
     XftFont*& Slot = FallbackFor[C];
     for (int I = 0; !Slot && Ranked && I < Ranked->nfont; ++I) {
@@ -128,7 +138,16 @@ void TXFont::FindFallbacks(const std::vector<FcChar32>& Missing) {
       }
       Slot = Fallbacks[Key] = Opened;
     }
+    if (!Slot) {
+      char Code[16];
+      std::snprintf(Code, sizeof Code, " U+%04X", static_cast<unsigned>(C));
+      Lacking += Code;
+    }
   }
+  // Drawn as empty boxes: silently, the user would think the program broken.
+  if (!Lacking.empty())
+    std::fprintf(stderr, "%s: no installed font has the characters%s; they show as boxes\n",
+                 Application.Title.c_str(), Lacking.c_str());
 }
 
 std::vector<TXFont::TGlyph> TXFont::Glyphs(std::string_view Utf8) {

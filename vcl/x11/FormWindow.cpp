@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "ButtonWindow.h"
@@ -27,6 +28,18 @@ bool ReadFrameExtents(Window W, long Extents[4]) {
   const long Width = DisplayWidth(S.Dpy, S.Screen), Height = DisplayHeight(S.Dpy, S.Screen);
   auto Within = [](long A, long B, long Room) { return A >= 0 && B >= 0 && A < Room && B < Room && A + B < Room; };
   return Within(Extents[0], Extents[1], Width) && Within(Extents[2], Extents[3], Height);
+}
+
+// A frame that would leave less client area than the form's controls need is
+// no answer either: the button and the figure would be lost under it.
+bool LeavesRoomForControls(const TForm& Form, const long Extents[4]) {
+  if (Form.SizeIsClientSize) return true;  // the frame is added to the client
+  long Right = 1, Bottom = 1;
+  for (const TControl* C : Form.Controls()) {
+    Right = std::max(Right, static_cast<long>(C->Left) + C->Width);
+    Bottom = std::max(Bottom, static_cast<long>(C->Top) + C->Height);
+  }
+  return Form.Width - Extents[0] - Extents[1] >= Right && Form.Height - Extents[2] - Extents[3] >= Bottom;
 }
 
 // Another client manages the top-level windows: only a window manager takes
@@ -112,9 +125,23 @@ TXFormWindow::TXFormWindow(TForm& AForm) : Form(AForm) {
 
   SetPlacementHints(W, Form.Left, Form.Top, Form.Width, Form.Height);
 
-  long Pid = getpid();
-  XChangeProperty(S.Dpy, W, S.A._NET_WM_PID, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&Pid),
-                  1);
+  // A process id means something only with the machine it runs on.
+  char Host[256] = {};
+  if (gethostname(Host, sizeof Host - 1) == 0 && Host[0]) {
+    char* Names[] = {Host};
+    XTextProperty Machine{};
+    if (XStringListToTextProperty(Names, 1, &Machine)) {
+      XSetWMClientMachine(S.Dpy, W, &Machine);
+      XFree(Machine.value);
+      long Pid = getpid();
+      XChangeProperty(S.Dpy, W, S.A._NET_WM_PID, XA_CARDINAL, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(&Pid), 1);
+    }
+  }
+  // The launch this window answers, for the window manager's focus rules;
+  // before the window maps, which ends the launch and unsets the variable.
+  if (const char* Launch = std::getenv("DESKTOP_STARTUP_ID"); Launch && *Launch)
+    S.SetUtf8Property(W, XInternAtom(S.Dpy, "_NET_STARTUP_ID", False), Launch);
   std::string_view IconText;
   if (FindBuiltIn("MAINICON", IconText)) {
     std::vector<unsigned long> Data = IconProperty(ParseIcon(IconText));
@@ -188,7 +215,7 @@ void TXFormWindow::Show(TShowCommand Command) {
   }
   XMapWindow(S.Dpy, W);
   if (Application.MainForm() == &Form) CompleteStartupNotification(S.Dpy, S.Screen);
-  XFlush(S.Dpy);
+  S.Shown();
 }
 
 void TXFormWindow::Hide() { XUnmapWindow(Connection().Dpy, W); }
@@ -247,7 +274,7 @@ void TXFormWindow::HandleEvent(const XEvent& E) {
     case PropertyNotify:
       if (FrameFitPending && E.xproperty.atom == S.A._NET_FRAME_EXTENTS) {
         long Extents[4] = {};
-        if (ReadFrameExtents(W, Extents)) {
+        if (ReadFrameExtents(W, Extents) && LeavesRoomForControls(Form, Extents)) {
           FrameFitPending = false;
           FitFrame(Extents);
         }
@@ -256,6 +283,9 @@ void TXFormWindow::HandleEvent(const XEvent& E) {
     case ConfigureNotify:
       // Any client may send one; only the server's own tell the real size.
       if (E.xconfigure.send_event) break;
+      // Resized before any frame was stated: the size is the user's now, and
+      // a frame stated later (another window manager taking over) keeps it.
+      if (E.xconfigure.width != FClientWidth || E.xconfigure.height != FClientHeight) FrameFitPending = false;
       FClientWidth = E.xconfigure.width;
       FClientHeight = E.xconfigure.height;
       break;

@@ -36,7 +36,8 @@ private:
   TForm& Form;
   int FClientWidth = 0, FClientHeight = 0;
   // The window manager's frame has not been fitted to yet: only its first
-  // statement is, as later sizes are the user's.
+  // statement is, and only while the size is still ours, as later sizes are
+  // the user's.
   bool FrameFitPending = false;
   bool SpaceHeld = false;  // to tell a held Space's repeats from a new press
 };
