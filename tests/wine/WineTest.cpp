@@ -283,6 +283,31 @@ TEST_F(Wine, AnExceptionInAHandlerReachesTheErrorBoxAndTheProgramGoesOn) {
   EXPECT_TRUE(ShowsFigure());
 }
 
+// The system's button as the platform's accessibility API shows it to a screen
+// reader, as far as Wine implements the API: Wine 8 gives the name, but its
+// generic client object reports the role as a client (10) rather than a push
+// button (43) and has no default action; where a later Wine has one, it must
+// press the button.
+TEST_F(Wine, TheButtonIsNamedForAScreenReader) {
+  Open({PARABOLA_EXE});
+  TEnvChanges Env = WineEnv();
+  Env.emplace_back("DISPLAY", Screen->DisplayName());
+  TProcess Ask({"wine", ACCESSIBLE_BUTTON_EXE, "Form1", "press"}, Env, Log("accessible-button"));
+  ASSERT_EQ(Ask.WaitForExit(std::chrono::seconds(30)), std::optional<int>(0)) << Ask.Stdout() << Ask.Stderr();
+  std::map<std::string, std::string> Said;
+  std::istringstream Lines(WithoutCarriageReturns(Ask.Stdout()));
+  for (std::string Line; std::getline(Lines, Line);)
+    if (auto Colon = Line.find(": "); Colon != std::string::npos) Said[Line.substr(0, Colon)] = Line.substr(Colon + 2);
+  EXPECT_EQ(Said["name"], "рисовать");
+  EXPECT_TRUE(Said["role"] == "43" || Said["role"] == "10") << Said["role"];
+  if (Said["default action"].rfind("(none", 0) == 0) {
+    EXPECT_EQ(Said["pressed"].rfind("(none", 0), 0u) << "a press without a default action";
+  } else {
+    EXPECT_EQ(Said["pressed"], "yes");
+    EXPECT_TRUE(ShowsFigure());
+  }
+}
+
 // Started from Explorer the program has no standard error to read: a failure
 // before its window shows comes in a box as well, titled with the application's
 // title, here one in Cyrillic letters, lowered after the first as on X.
@@ -339,31 +364,6 @@ TEST_F(Wine, ADensityChangeRescalesTheFormAndTakesTheSuggestedPlace) {
     }
   }
   EXPECT_EQ(Seen, 4) << Change.Stdout();
-}
-
-// The system's button as the platform's accessibility API shows it to a screen
-// reader, as far as Wine implements the API: Wine 8 gives the name, but its
-// generic client object reports the role as a client (10) rather than a push
-// button (43) and has no default action; where a later Wine has one, it must
-// press the button.
-TEST_F(Wine, TheButtonIsNamedForAScreenReader) {
-  Open({PARABOLA_EXE});
-  TEnvChanges Env = WineEnv();
-  Env.emplace_back("DISPLAY", Screen->DisplayName());
-  TProcess Ask({"wine", ACCESSIBLE_BUTTON_EXE, "Form1", "press"}, Env, Log("accessible-button"));
-  ASSERT_EQ(Ask.WaitForExit(std::chrono::seconds(30)), std::optional<int>(0)) << Ask.Stdout() << Ask.Stderr();
-  std::map<std::string, std::string> Said;
-  std::istringstream Lines(WithoutCarriageReturns(Ask.Stdout()));
-  for (std::string Line; std::getline(Lines, Line);)
-    if (auto Colon = Line.find(": "); Colon != std::string::npos) Said[Line.substr(0, Colon)] = Line.substr(Colon + 2);
-  EXPECT_EQ(Said["name"], "рисовать");
-  EXPECT_TRUE(Said["role"] == "43" || Said["role"] == "10") << Said["role"];
-  if (Said["default action"].rfind("(none", 0) == 0) {
-    EXPECT_EQ(Said["pressed"].rfind("(none", 0), 0u) << "a press without a default action";
-  } else {
-    EXPECT_EQ(Said["pressed"], "yes");
-    EXPECT_TRUE(ShowsFigure());
-  }
 }
 
 TEST_F(Wine, DeleteWindowMessageEndsTheProgramWithZero) {
