@@ -45,10 +45,16 @@ TPixelRect TFrame::Box(TFramePart Part, int WindowWidth) const {
   return {WindowWidth - Border - Index * (Side + Border / 2), Border, Side, Side};
 }
 
+// A box of fixed size can only be closed.
+std::vector<TFramePart> TFrame::Boxes() const {
+  if (!Sizeable) return {TFramePart::Close};
+  return {TFramePart::Close, TFramePart::Maximize, TFramePart::Minimize};
+}
+
 TFramePart TFrame::HitTest(int X, int Y, int W, int H) const {
   if (!FDrawn) return TFramePart::Client;
   if (TPixelRect{Left(), Top(), W - Width(), H - Height()}.Contains(X, Y)) return TFramePart::Client;
-  for (TFramePart Part : {TFramePart::Close, TFramePart::Maximize, TFramePart::Minimize})
+  for (TFramePart Part : Boxes())
     if (Box(Part, W).Contains(X, Y)) return Part;
   if (Sizeable) {
     const int Corner = Scaled(CornerLength, Scale);
@@ -84,7 +90,7 @@ void TFrame::Paint(TPixelImage& Image, TFreeTypeFonts& Fonts, const std::string&
   // The boxes' marks: a bar, a square, a cross, each in the text's colour.
   const std::uint32_t Mark = PixelOf(Active ? ActiveText : InactiveText);
   const int Thick = Scaled(1, Scale);
-  for (TFramePart Part : {TFramePart::Minimize, TFramePart::Maximize, TFramePart::Close}) {
+  for (TFramePart Part : Boxes()) {
     const TPixelRect B = Box(Part, W);
     if (Part == Pressed) Image.Fill(B, PixelOf(BoxDown));
     const int Pad = B.W / 4, L = B.X + Pad, T = B.Y + Pad, S = B.W - 2 * Pad;
@@ -108,7 +114,7 @@ void TFrame::Paint(TPixelImage& Image, TFreeTypeFonts& Fonts, const std::string&
   Font.Height = -Scaled(CaptionHeight, Scale);
   Font.Style = fsBold;
   Font.Color = Active ? ActiveText : InactiveText;
-  const int Right = Box(TFramePart::Minimize, W).X - Border;
+  const int Right = Box(Boxes().back(), W).X - Border;
   TImagePainter Painter(Image, Fonts, 0, 0, {Border * 2, 0, Right - Border * 2, Top()});
   const TTextExtent Extent = Painter.MeasureText(Font, Caption);
   const int Baseline = (Top() - Extent.Ascent - Extent.Descent + 1) / 2 + Extent.Ascent;

@@ -4,6 +4,7 @@
 // border to resize by. Everything in buffer pixels, scaled with the window.
 
 #include <string>
+#include <vector>
 
 #include "FreeTypeFont.h"
 #include "PixelImage.h"
@@ -35,6 +36,8 @@ public:
 
 private:
   TPixelRect Box(TFramePart Part, int WindowWidth) const;
+  // Right to left.
+  std::vector<TFramePart> Boxes() const;
 
   bool FDrawn = false;
   bool Sizeable = true;
