@@ -44,6 +44,11 @@ public:
   void ShowErrorBox(const std::string& Title, const std::string& Message) override {
     web_show_error_box(Title.c_str(), Message.c_str());
   }
+
+  // A page has no standard error anyone reads: a failure at start shows in the page too.
+  void ShowFatalError(const std::string& Title, const std::string& Message) override {
+    web_show_error_box(Title.c_str(), Message.c_str());
+  }
 };
 
 bool Offered() { return true; }
