@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AccessibilityBus.h"
+#include "Weston.h"
 
 // The client library keeps its connection and caches for the life of the
 // process; only the program's own leaks matter, and it is checked on its own.
@@ -213,6 +214,32 @@ TEST_F(Accessibility, ItsClickDrawsTheFigureAndTheDescriptionsSayWhileItIsShown)
   PressButton(F);
   EXPECT_TRUE(ShowsFigure(F));
   EXPECT_TRUE(WaitUntil([&] { return DescriptionOf(Drawing) == Said; }));
+}
+
+// Native on Wayland the bridge waits in that loop too: a reader finds the
+// button, and its click draws the figure and says so.
+TEST_F(Accessibility, OnWaylandAReaderFindsAndPressesTheButton) {
+  Launch(true);
+  TWeston Weston(TWestonBackend::Headless);
+  TEnvChanges Env = Bus->Environment();
+  for (const auto& Change : Weston.ClientEnv()) Env.push_back(Change);
+  auto Program = Weston.Start({PARABOLA_PATH}, Env);
+  AtspiAccessible* Frame = ChildWith(Application(), ATSPI_ROLE_FRAME, "Form1");
+  AtspiAccessible* Button = ChildWith(Frame, ATSPI_ROLE_PUSH_BUTTON, "рисовать");
+  AtspiAccessible* Drawing = ChildWith(Frame, ATSPI_ROLE_DRAWING_AREA, "");
+  ASSERT_TRUE(Button && Drawing) << Program->Stderr();
+
+  AtspiAction* Action = atspi_accessible_get_action_iface(Button);
+  ASSERT_TRUE(atspi_action_do_action(Action, 0, nullptr));
+  g_object_unref(Action);
+  EXPECT_TRUE(WaitUntil([&] { return DescriptionOf(Drawing).find("red axis") != std::string::npos; }));
+  // The axis's pixels of steps 100 and 200, red on the compositor's output.
+  EXPECT_TRUE(WaitUntil([&] {
+    TImage Shot = Weston.Capture();
+    TWaylandWindow W;
+    return !Shot.Rgb.empty() && FindWindow(Shot, 0xF0F0F0, W) &&
+           Shot.At(W.Client.X + 250, W.Client.Y + 113) == 0xFF0000 && Shot.At(W.Client.X + 300, W.Client.Y + 27) == 0xFF0000;
+  })) << Program->Stderr();
 }
 
 TEST_F(Accessibility, AnErrorBoxIsAnAlertWithItsMessageThatItsButtonCloses) {

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "Forms.h"
 #include "FormWindow.h"
@@ -143,6 +144,10 @@ TWlConnection::TWlConnection(const std::string& ATitle) : Title(ATitle) {
     if (Missing)
       throw Exception("the Wayland compositor \"" + DisplayName() + "\" does not offer " + Missing);
     RepeatTimer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+    if (RepeatTimer >= 0) {
+      AddEventSource(Repeat);
+      RepeatWaited = true;
+    }
     PixelsPerInch = 96 * OutputScale();
   } catch (...) {
     Close();
@@ -158,6 +163,7 @@ TWlConnection::~TWlConnection() {
 }
 
 void TWlConnection::Close() {
+  if (std::exchange(RepeatWaited, false)) RemoveEventSource(Repeat);
   if (RepeatTimer >= 0) close(RepeatTimer);
   if (CursorSurface) wl_surface_destroy(CursorSurface);
   if (CursorTheme) wl_cursor_theme_destroy(CursorTheme);
@@ -277,7 +283,11 @@ void TWlConnection::RunOne() {
   // is up and nothing waits, not when the pointer first comes.
   if (Queue.empty() && !CursorTheme && Pointer && !Windows.empty() && !ReadAndDispatch(0))
     LoadCursorTheme(OutputScale());
-  while (Queue.empty()) ReadAndDispatch(-1);
+  while (Queue.empty()) {
+    ReadAndDispatch(-1);
+    // What another connection did is presented at once, as an event's work is.
+    if (std::exchange(SourceWorked, false) && Queue.empty()) return;
+  }
   TPosted Next = std::move(Queue.front());
   Queue.pop_front();
   for (auto& [Window, Id] : Ids)
@@ -316,6 +326,17 @@ bool TWlConnection::ReadAndDispatch(int Timeout) {
   if (wl_display_flush(Display) < 0 && errno != EAGAIN) {
     wl_display_cancel_read(Display);
     Fail();
+  }
+  if (Timeout < 0) {
+    // The compositor, the key repeat and the other connections, together.
+    if (!WaitForInput(wl_display_get_fd(Display))) {
+      wl_display_cancel_read(Display);
+      SourceWorked = true;
+      return true;
+    }
+    if (wl_display_read_events(Display) < 0) Fail();
+    if (wl_display_dispatch_pending(Display) < 0) Fail();
+    return true;
   }
   pollfd Fds[2] = {{wl_display_get_fd(Display), POLLIN, 0}, {RepeatTimer, POLLIN, 0}};
   int Ready;
@@ -501,6 +522,8 @@ void TWlConnection::StopRepeat() {
   itimerspec Off{};
   timerfd_settime(RepeatTimer, 0, &Off, nullptr);
 }
+
+TEventSource::TWant TWlConnection::TRepeatSource::Wanted() { return {Owner.RepeatTimer, POLLIN}; }
 
 void TWlConnection::RepeatDue() {
   std::uint64_t Count = 0;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "EventSources.h"
 #include "FreeTypeFont.h"
 #include "Keyboard.h"
 #include "fractional-scale-v1-client-protocol.h"
@@ -137,6 +138,21 @@ private:
   int RepeatTimer = -1;
   std::uint32_t RepeatKey = 0;
   std::int32_t RepeatRate = 25, RepeatDelay = 600;
+
+  // The key repeat's timer, waited on together with the loop's other sources.
+  class TRepeatSource : public TEventSource {
+  public:
+    explicit TRepeatSource(TWlConnection& AOwner) : Owner(AOwner) {}
+    TWant Wanted() override;
+    void Dispatch() override { Owner.RepeatDue(); }
+
+  private:
+    TWlConnection& Owner;
+  };
+  TRepeatSource Repeat{*this};
+  bool RepeatWaited = false;  // Repeat is among the loop's sources
+  // A wait ended with another connection's work (a reader's press, say).
+  bool SourceWorked = false;
 };
 
 constexpr int ConnectDeadlineSeconds = 10;

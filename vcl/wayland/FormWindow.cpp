@@ -236,6 +236,7 @@ void TWlFormWindow::PaintClient(const TPixelRect& Area) {
   const TPixelRect Clip = Area.Intersect(ClientRect());
   if (Clip.Empty()) return;
   Image.Fill(Clip, PixelOf(Form.Color));
+  Form.ClientErased(Clip.X - Frame.Left(), Clip.Y - Frame.Top(), Clip.W, Clip.H);
   TImagePainter Painter(Image, C.Fonts, Frame.Left(), Frame.Top(), Clip);
   Form.Paint(Painter);
   for (TWlButtonWindow* B : Buttons) {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "AtspiBridge.h"
 #include "Connection.h"
 #include "FormWindow.h"
 #include "ImagePainter.h"
@@ -13,7 +14,8 @@ namespace {
 
 class TWlWindowSystem : public TWindowSystem {
 public:
-  explicit TWlWindowSystem(const std::string& Title) : Connection(Title) {}
+  explicit TWlWindowSystem(const std::string& Title) : Connection(Title) { StartAtspi(); }
+  ~TWlWindowSystem() override { StopAtspi(); }
 
   int ScreenPixelsPerInch() override { return Connection.PixelsPerInch; }
 
