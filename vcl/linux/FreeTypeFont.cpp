@@ -4,31 +4,9 @@
 #include <cstdlib>
 
 #include "Classes.h"
+#include "FontRequest.h"
 
 namespace {
-
-struct TPatternFree {
-  void operator()(FcPattern* P) const { FcPatternDestroy(P); }
-};
-using TPattern = std::unique_ptr<FcPattern, TPatternFree>;
-
-struct TFontSetFree {
-  void operator()(FcFontSet* S) const { FcFontSetDestroy(S); }
-};
-
-// What is asked of fontconfig. A family the system lacks falls back to
-// sans-serif, not to whatever the default is.
-TPattern Ask(const TFont& F, double Size) {
-  TPattern P(FcPatternCreate());
-  FcPatternAddString(P.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(F.Name.c_str()));
-  FcPatternAddString(P.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-  FcPatternAddDouble(P.get(), FC_PIXEL_SIZE, Size);
-  FcPatternAddInteger(P.get(), FC_WEIGHT, (F.Style & fsBold) ? FC_WEIGHT_BOLD : FC_WEIGHT_MEDIUM);
-  FcPatternAddInteger(P.get(), FC_SLANT, (F.Style & fsItalic) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcConfigSubstitute(nullptr, P.get(), FcMatchPattern);
-  FcDefaultSubstitute(P.get());
-  return P;
-}
 
 std::string NameOf(FcPattern* P) {
   FcChar8* Name = FcNameUnparse(P);
@@ -126,7 +104,9 @@ TFreeTypeFont::TFace* TFreeTypeFont::OpenFace(FcPattern* Prepared) {
 
 TFreeTypeFont::TFreeTypeFont(FT_Library ALibrary, const TFont& F) : Library(ALibrary) {
   auto OpenAt = [&](double Size) {
-    TPattern Asked = Ask(F, Size);
+    TPattern Asked = FontRequest(F, Size);
+    FcConfigSubstitute(nullptr, Asked.get(), FcMatchPattern);
+    FcDefaultSubstitute(Asked.get());
     FcResult Result;
     FcPattern* Match = FcFontMatch(nullptr, Asked.get(), &Result);
     Primary = Match ? OpenFace(Match) : nullptr;
@@ -164,7 +144,7 @@ TFreeTypeFont::TFace* TFreeTypeFont::FallbackFor(FcChar32 C) {
   FcPatternAddCharSet(P.get(), FC_CHARSET, Wanted);
   FcCharSetDestroy(Wanted);
   FcResult Result;
-  std::unique_ptr<FcFontSet, TFontSetFree> Ranked(FcFontSort(nullptr, P.get(), FcTrue, nullptr, &Result));
+  TFontSet Ranked(FcFontSort(nullptr, P.get(), FcTrue, nullptr, &Result));
   for (int I = 0; !Slot && Ranked && I < Ranked->nfont; ++I) {
     FcCharSet* Has = nullptr;
     if (FcPatternGetCharSet(Ranked->fonts[I], FC_CHARSET, 0, &Has) != FcResultMatch || !FcCharSetHasChar(Has, C))

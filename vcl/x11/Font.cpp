@@ -11,30 +11,10 @@
 #include <memory>
 #include <string>
 
+#include "FontRequest.h"
 #include "Forms.h"
 
 namespace {
-
-struct TPatternFree {
-  void operator()(FcPattern* P) const { FcPatternDestroy(P); }
-};
-using TPattern = std::unique_ptr<FcPattern, TPatternFree>;
-
-struct TFontSetFree {
-  void operator()(FcFontSet* S) const { FcFontSetDestroy(S); }
-};
-
-// What is asked of fontconfig. A family the system lacks falls back to
-// sans-serif, not to whatever the default is.
-TPattern Ask(const TFont& F, double Size) {
-  TPattern P(FcPatternCreate());
-  FcPatternAddString(P.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(F.Name.c_str()));
-  FcPatternAddString(P.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-  FcPatternAddDouble(P.get(), FC_PIXEL_SIZE, Size);
-  FcPatternAddInteger(P.get(), FC_WEIGHT, (F.Style & fsBold) ? XFT_WEIGHT_BOLD : XFT_WEIGHT_MEDIUM);
-  FcPatternAddInteger(P.get(), FC_SLANT, (F.Style & fsItalic) ? XFT_SLANT_ITALIC : XFT_SLANT_ROMAN);
-  return P;
-}
 
 // What failed, without fontconfig's own escaping: no font, or no descriptor
 // left to read one with, which fontconfig does not tell apart.
@@ -77,7 +57,7 @@ XftFont* OpenBest(Display* Dpy, FcPattern* Request) {
 TXFont::TXFont(Display* ADpy, int ScreenNumber, const TFont& F, bool Render) : Dpy(ADpy) {
   TPattern Completed;
   auto OpenAt = [&](double Size) {
-    TPattern Asked = Ask(F, Size);
+    TPattern Asked = FontRequest(F, Size);
     Completed = Complete(Dpy, ScreenNumber, Asked, Render);
     Primary = OpenBest(Dpy, Completed.get());
     if (!Primary) NoFont(F, Size);
@@ -112,7 +92,7 @@ void TXFont::FindFallbacks(const std::vector<FcChar32>& Missing) {
   FcPatternAddCharSet(P.get(), FC_CHARSET, Wanted);
   FcCharSetDestroy(Wanted);
   FcResult Result;
-  std::unique_ptr<FcFontSet, TFontSetFree> Ranked(FcFontSort(nullptr, P.get(), FcTrue, nullptr, &Result));
+  TFontSet Ranked(FcFontSort(nullptr, P.get(), FcTrue, nullptr, &Result));
   std::string Lacking;
   for (FcChar32 C : Missing) {
     XftFont*& Slot = FallbackFor[C];

@@ -1,0 +1,23 @@
+#pragma once
+// What X's and Wayland's text ask of fontconfig for a form's font, and the
+// owners of what fontconfig hands back.
+
+#include <fontconfig/fontconfig.h>
+
+#include <memory>
+
+#include "Controls.h"
+
+struct TPatternFree {
+  void operator()(FcPattern* P) const { FcPatternDestroy(P); }
+};
+using TPattern = std::unique_ptr<FcPattern, TPatternFree>;
+
+struct TFontSetFree {
+  void operator()(FcFontSet* S) const { FcFontSetDestroy(S); }
+};
+using TFontSet = std::unique_ptr<FcFontSet, TFontSetFree>;
+
+// The font as asked at Size pixels, before fontconfig's substitutions. A
+// family the system lacks falls back to sans-serif, not to whatever the default is.
+TPattern FontRequest(const TFont& Font, double Size);
