@@ -386,16 +386,24 @@ void TApplication::HandleCurrentException(TObject* Sender) {
   }
 }
 
+namespace {
+// No formatted output: the page's build would carry all of printf for one line.
+void WriteErrorLine(const std::string& Title, const char* Message) {
+  const std::string Line = Title + ": " + Message + "\n";
+  std::fwrite(Line.data(), 1, Line.size(), stderr);
+}
+}  // namespace
+
 void TApplication::ShowException(const std::exception& E) {
   if (!System) {
-    std::fprintf(stderr, "%s: %s\n", Title.c_str(), E.what());
+    WriteErrorLine(Title, E.what());
     return;
   }
   System->ShowErrorBox(Title, E.what());
 }
 
 void TApplication::ShowFatalException(const std::exception& E) {
-  std::fprintf(stderr, "%s: %s\n", Title.c_str(), E.what());
+  WriteErrorLine(Title, E.what());
   try {
     if (System) System->ShowFatalError(Title, E.what());
   } catch (...) {
