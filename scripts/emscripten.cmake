@@ -7,9 +7,11 @@ set(ENV{NODE_PATH} ${EMSCRIPTEN_NODE_PATH})
 include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${EMSCRIPTEN_NODE_PATH})
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${EMSCRIPTEN_NODE_PATH})
-# C++ exceptions on: emscripten's default build aborts at a throw.
-set(CMAKE_CXX_FLAGS_INIT -fexceptions)
-set(CMAKE_EXE_LINKER_FLAGS_INIT -fexceptions)
+# C++ exceptions on (emscripten's default build aborts at a throw), as
+# WebAssembly's own: the code is smaller than with exceptions emulated in
+# JavaScript, and a call that may throw needs no round trip through a script.
+set(CMAKE_CXX_FLAGS_INIT -fwasm-exceptions)
+set(CMAKE_EXE_LINKER_FLAGS_INIT -fwasm-exceptions)
 # The page's build: the smallest code, optimised across the whole program,
 # which also drops what only the layer's other window systems use.
 # (A cache entry: the platform's default of -Os would come after an _INIT value.)

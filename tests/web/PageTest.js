@@ -4,9 +4,12 @@
 // real input events, and checked on the screenshot's device pixels.
 //
 // Usage: node PageTest.js --writes NATIVE_FIGURE_WRITES --page DIR --failonce DIR CASE [RATIO]
-// CASE: start | click | space | enter | resize | error_box
+// CASE: start | click | space | enter | escape | resize | ratio_change | error_box | no_code
 
 const { execFileSync } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
 const { Chromium } = require('./Chromium');
 const { decodePng } = require('./Png');
 const { serve } = require('./StaticServer');
@@ -119,6 +122,7 @@ class PageSession {
     const keys = {
       Space: { key: ' ', code: 'Space', windowsVirtualKeyCode: 32, text: ' ' },
       Enter: { key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13, text: '\r' },
+      Escape: { key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27 },
     };
     await this.page.send('Input.dispatchKeyEvent', { type: 'keyDown', ...keys[name] });
     await this.page.send('Input.dispatchKeyEvent', { type: 'keyUp', ...keys[name], text: undefined });
@@ -173,6 +177,20 @@ class PageSession {
       .catch(() => { throw new Error(`${what}:\n  ${found.join('\n  ')}`); });
   }
 
+  // As when the page moves to a screen of another density or is zoomed. The
+  // emulation tells the page's media queries of a new ratio only along with
+  // a new viewport size, as a zoom would change it too.
+  async setRatio(ratio) {
+    await this.page.send('Emulation.setDeviceMetricsOverride',
+      { width: 900 + ratio, height: 700, deviceScaleFactor: ratio, mobile: false });
+    this.ratio = ratio;
+  }
+
+  async buttonPlace() {
+    const { button, canvas } = await this.layout();
+    return [button.x - canvas.x, button.y - canvas.y, button.width, button.height].join();
+  }
+
   async clientSize() {
     const { backing } = await this.layout();
     return backing;
@@ -193,9 +211,8 @@ const Cases = {
     check(await session.isFocused(session.button), 'the button is not focused');
     // At every ratio the form looks the same size: the scaling rule grows the
     // font and with it the button by the ratio, in device pixels.
-    const { button, canvas } = await session.layout();
-    const place = [button.x - canvas.x, button.y - canvas.y, button.width, button.height];
-    check(place.join() === '8,8,75,25', `the button is at ${place} in CSS pixels, not 8,8,75,25`);
+    const place = await session.buttonPlace();
+    check(place === '8,8,75,25', `the button is at ${place} in CSS pixels, not 8,8,75,25`);
     const { width, height } = await session.clientSize();
     await session.expectClient(expectedClient([], width, height), 'before a press the client is background only');
     session.checkNoErrors();
@@ -208,6 +225,44 @@ const Cases = {
     if (way === 'click') await session.click(session.button.backendDOMNodeId);
     else await session.key(way === 'space' ? 'Space' : 'Enter');
     await session.expectClient(expectedClient(options.writes, width, height), `after ${way} the client shows the figure`);
+    session.checkNoErrors();
+  },
+
+  // Escape presses the form's Cancel button, which this form has none of.
+  async escape(browser, options) {
+    const session = await PageSession.open(browser, options.url, options.ratio);
+    const { width, height } = await session.clientSize();
+    await session.key('Escape');
+    await session.key('Space');
+    await session.key('Escape');
+    await session.expectClient(expectedClient(options.writes, width, height), 'Escape leaves the figure as it was');
+    check(await session.isFocused(session.button), 'after Escape the button is not focused');
+    session.checkNoErrors();
+  },
+
+  // A new pixel ratio while running: the form fits the new density as at the
+  // start (the same place and size in CSS pixels), the client starts again as
+  // background, and the next press lands exactly on the new device pixels.
+  async ratio_change(browser, options) {
+    const session = await PageSession.open(browser, options.url, options.ratio);
+    const before = await session.clientSize();
+    await session.click(session.button.backendDOMNodeId);
+    await session.expectClient(expectedClient(options.writes, before.width, before.height), 'the figure before the change');
+    const ratio = options.ratio === 1 ? 2 : 1;
+    await session.setRatio(ratio);
+    const expected = { width: before.width / options.ratio * ratio, height: before.height / options.ratio * ratio };
+    const after = await session.page.poll(async () => {
+      const size = await session.clientSize();
+      return size.width === expected.width && size.height === expected.height && size;
+    }, `a backing store of ${expected.width}x${expected.height} at ratio ${ratio}`).catch(async error => {
+      const size = await session.clientSize();
+      throw new Error(`${error.message}: it is ${size.width}x${size.height}`);
+    });
+    await session.expectClient(expectedClient([], after.width, after.height), 'after the change the client is background');
+    const place = await session.buttonPlace();
+    check(place === '8,8,75,25', `after the change the button is at ${place} in CSS pixels, not 8,8,75,25`);
+    await session.key('Space');
+    await session.expectClient(expectedClient(options.writes, after.width, after.height), 'a press draws the figure at the new ratio');
     session.checkNoErrors();
   },
 
@@ -274,6 +329,14 @@ const Cases = {
     session.checkNoErrors();
   },
 };
+// Without its code the page says so, instead of staying blank.
+Cases.no_code = async (browser, options) => {
+  const page = await browser.newPage();
+  await page.navigate(options.nocode);
+  const text = await page.poll(() => page.evaluate('document.querySelector(".load-error")?.textContent'),
+    'a message that the program could not be loaded');
+  check(/could not be loaded.*parabola\.wasm.*404/.test(text), `the page says "${text}"`);
+};
 Cases.click = (b, o) => Cases.press(b, o, 'click');
 Cases.space = (b, o) => Cases.press(b, o, 'space');
 Cases.enter = (b, o) => Cases.press(b, o, 'enter');
@@ -283,8 +346,13 @@ async function main() {
   const run = Cases[options.case];
   if (!run) throw new Error(`unknown case ${options.case}; one of ${Object.keys(Cases).join(', ')}`);
   options.writes = figureWrites(options.writes);
-  const server = await serve({ '/page/': options.page, '/failonce/': options.failonce || options.page });
+  // The page without its .wasm, for no_code.
+  const noCode = fs.mkdtempSync(path.join(os.tmpdir(), 'parabola-nocode-'));
+  for (const file of fs.readdirSync(options.page))
+    if (!file.endsWith('.wasm')) fs.copyFileSync(path.join(options.page, file), path.join(noCode, file));
+  const server = await serve({ '/page/': options.page, '/failonce/': options.failonce || options.page, '/nocode/': noCode });
   options.url = server.url('/page/');
+  options.nocode = server.url('/nocode/');
   options.failonce = server.url('/failonce/');
   const browser = await Chromium.launch();
   try {
@@ -293,6 +361,7 @@ async function main() {
   } finally {
     await browser.close();
     await server.close();
+    fs.rmSync(noCode, { recursive: true, force: true });
   }
 }
 

@@ -16,4 +16,8 @@ TWebButtonWindow::~TWebButtonWindow() {
   if (!Destroyed) web_destroy_button(IdOf(this));
 }
 
+void TWebButtonWindow::Place() {
+  web_place_button(IdOf(this), Button.Left, Button.Top, Button.Width, Button.Height);
+}
+
 void TWebButtonWindow::Focus() { web_focus_button(IdOf(this)); }

@@ -11,6 +11,8 @@ public:
 
   void WindowDestroyed() override { Destroyed = true; }
   void Focus();
+  // To the button's place and size as they are now.
+  void Place();
 
   TButton& Button;
 

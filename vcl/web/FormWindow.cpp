@@ -36,6 +36,16 @@ void TWebFormWindow::SetPixel(int X, int Y, TColor Color) { web_set_pixel(IdOf(t
 
 TColor TWebFormWindow::GetPixel(int X, int Y) { return static_cast<TColor>(web_get_pixel(IdOf(this), X, Y)); }
 
+void TWebFormWindow::DensityChanged() {
+  Form.ScaleToScreen();
+  const TFont& Font = Form.Font();
+  web_set_form_font(IdOf(this), FontPixels(Font), Font.Name.c_str());
+  for (TControl* C : Form.Controls())
+    if (auto* B = dynamic_cast<TButton*>(C))
+      if (auto* Driver = static_cast<TWebButtonWindow*>(B->Driver())) Driver->Place();
+  web_clear_form(IdOf(this));
+}
+
 std::unique_ptr<TWindowDriver> TWebFormWindow::CreateButton(TButton& Button) {
   return std::make_unique<TWebButtonWindow>(Button, IdOf(this));
 }

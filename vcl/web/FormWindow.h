@@ -17,6 +17,9 @@ public:
   void SetPixel(int X, int Y, TColor Color) override;
   TColor GetPixel(int X, int Y) override;
   std::unique_ptr<TWindowDriver> CreateButton(TButton& Button) override;
+  // The page's pixel ratio changed: the form is fitted to the new density by
+  // the rule the start used, and its client area starts again as background.
+  void DensityChanged();
 
   TForm& Form;
 

@@ -11,6 +11,8 @@ void web_measure_text(int FontPixels, const char* Family, const char* Utf8, int 
 
 void web_create_form(std::intptr_t Id, const char* Caption, int CssLeft, int CssTop, int CssWidth, int CssHeight,
                      int SizeIsClientSize, std::uint32_t Background, int FontPixels, const char* Family);
+void web_set_form_font(std::intptr_t Id, int FontPixels, const char* Family);
+void web_clear_form(std::intptr_t Id);
 void web_show_form(std::intptr_t Id);
 void web_hide_form(std::intptr_t Id);
 void web_destroy_form(std::intptr_t Id);
@@ -22,6 +24,7 @@ void web_present();
 
 void web_create_button(std::intptr_t FormId, std::intptr_t Id, const char* Caption, int Left, int Top, int Width,
                        int Height, int TabOrder);
+void web_place_button(std::intptr_t Id, int Left, int Top, int Width, int Height);
 void web_destroy_button(std::intptr_t Id);
 void web_focus_button(std::intptr_t Id);
 

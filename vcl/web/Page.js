@@ -32,24 +32,37 @@ mergeInto(LibraryManager.library, {
 
     // A new backing store for the client area as it is now, keeping what the
     // old one had where the two overlap; the rest is the background.
+    // The client's size follows from the outer size the form was given, so
+    // nothing here asks the browser for a layout before its first frame.
     fit: function (form) {
-      const ratio = WebPage.ratio();
-      const width = Math.max(1, Math.round(form.client.clientWidth * ratio));
-      const height = Math.max(1, Math.round(form.client.clientHeight * ratio));
+      const ratio = WebPage.ratio(), frame = WebPage.frame;
+      const width = Math.max(1, Math.round((form.width - 2 * frame.border) * ratio));
+      const height = Math.max(1, Math.round((form.height - 2 * frame.border - frame.caption) * ratio));
       if (form.image && form.image.width === width && form.image.height === height) return;
       const image = new ImageData(width, height);
       new Uint32Array(image.data.buffer).fill(form.background);
-      if (form.image) {
+      // A new canvas is clear, and the client's background shows through it:
+      // only what was drawn needs copying to the screen.
+      form.dirty = null;
+      if (form.image && form.drawn) {
         const old = new Uint32Array(form.image.data.buffer), now = new Uint32Array(image.data.buffer);
         const w = Math.min(width, form.image.width), h = Math.min(height, form.image.height);
         for (let y = 0; y < h; ++y) now.set(old.subarray(y * form.image.width, y * form.image.width + w), y * width);
+        form.dirty = { x0: 0, y0: 0, x1: w, y1: h };
       }
       form.image = image;
       form.canvas.width = width;
       form.canvas.height = height;
       form.canvas.style.width = `${width / ratio}px`;
       form.canvas.style.height = `${height / ratio}px`;
-      form.dirty = { x0: 0, y0: 0, x1: width, y1: height };
+    },
+
+    // The outer size in CSS pixels.
+    resize: function (form, width, height) {
+      form.width = width;
+      form.height = height;
+      form.element.style.width = `${width}px`;
+      form.element.style.height = `${height}px`;
     },
 
     present: function (form) {
@@ -59,17 +72,28 @@ mergeInto(LibraryManager.library, {
       form.context.putImageData(form.image, 0, 0, d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0);
     },
 
+    // A change of devicePixelRatio (zoom, another screen) reaches each form;
+    // a media query on the ratio as it is now fires once, so each change
+    // arms the next.
+    watchRatio: function () {
+      const query = matchMedia(`(resolution: ${WebPage.ratio()}dppx)`);
+      query.addEventListener('change', () => {
+        WebPage.watchRatio();
+        Object.keys(WebPage.forms).forEach(id => _web_form_density_changed(Number(id)));
+      }, { once: true });
+    },
+
     // The user drags the grip: the outer size follows, the client with it.
     grip: function (form, grip) {
       grip.addEventListener('pointerdown', down => {
         if (down.button !== 0) return;
         down.preventDefault();
         grip.setPointerCapture(down.pointerId);
-        const start = { x: down.clientX, y: down.clientY, width: form.element.offsetWidth, height: form.element.offsetHeight };
+        const start = { x: down.clientX, y: down.clientY, width: form.width, height: form.height };
         const frame = WebPage.frame;
         const move = e => {
-          form.element.style.width = `${Math.max(2 * frame.border + 16, Math.round(start.width + e.clientX - start.x))}px`;
-          form.element.style.height = `${Math.max(2 * frame.border + frame.caption + 16, Math.round(start.height + e.clientY - start.y))}px`;
+          WebPage.resize(form, Math.max(2 * frame.border + 16, Math.round(start.width + e.clientX - start.x)),
+                         Math.max(2 * frame.border + frame.caption + 16, Math.round(start.height + e.clientY - start.y)));
           WebPage.fit(form);
           WebPage.present(form);
         };
@@ -121,8 +145,7 @@ mergeInto(LibraryManager.library, {
     e.hidden = true;
     e.style.left = `${Math.max(0, Math.min(left, window.innerWidth - width))}px`;
     e.style.top = `${Math.max(0, Math.min(top, window.innerHeight - height))}px`;
-    e.style.width = `${width}px`;
-    e.style.height = `${height}px`;
+    WebPage.resize(form, width, height);
     e.style.font = WebPage.fontOf(fontPx, UTF8ToString(family));
     const title = WebPage.element('div', 'caption', e);
     title.id = `form${id}-caption`;
@@ -143,7 +166,26 @@ mergeInto(LibraryManager.library, {
       _web_form_key(id, escape, event.repeat);
     });
     WebPage.grip(form, WebPage.element('div', 'grip', e));
+    if (!Object.keys(WebPage.forms).length && !WebPage.watching) {
+      WebPage.watching = true;
+      WebPage.watchRatio();
+    }
     WebPage.forms[id] = form;
+  },
+
+  web_set_form_font__deps: ['$WebPage'],
+  web_set_form_font: function (id, fontPx, family) {
+    WebPage.forms[id].element.style.font = WebPage.fontOf(fontPx, UTF8ToString(family));
+  },
+
+  // The backing store again, at the ratio as it is now, all background: what
+  // was drawn at another ratio would not land on this one's device pixels.
+  web_clear_form__deps: ['$WebPage'],
+  web_clear_form: function (id) {
+    const form = WebPage.forms[id];
+    form.image = null;
+    form.drawn = false;
+    WebPage.fit(form);
   },
 
   web_show_form__deps: ['$WebPage'],
@@ -186,6 +228,7 @@ mergeInto(LibraryManager.library, {
     const form = WebPage.forms[id], image = form.image;
     if (x < 0 || y < 0 || x >= image.width || y >= image.height) return;
     new Uint32Array(image.data.buffer)[y * image.width + x] = 0xff000000 | colour;
+    form.drawn = true;
     if (!form.dirty) form.dirty = { x0: x, y0: y, x1: x + 1, y1: y + 1 };
     const d = form.dirty;
     d.x0 = Math.min(d.x0, x);
@@ -207,16 +250,22 @@ mergeInto(LibraryManager.library, {
   },
 
   // Place and size in device pixels of the form's client area.
-  web_create_button__deps: ['$WebPage'],
+  web_create_button__deps: ['$WebPage', 'web_place_button'],
   web_create_button: function (formId, id, caption, left, top, width, height, tabIndex) {
     const form = WebPage.forms[formId];
     const button = WebPage.element('button', '', form.client);
     button.type = 'button';
     button.textContent = UTF8ToString(caption);
-    Object.assign(button.style, { left: WebPage.css(left), top: WebPage.css(top), width: WebPage.css(width), height: WebPage.css(height) });
+    WebPage.buttons[id] = button;
+    _web_place_button(id, left, top, width, height);
     if (tabIndex >= 0) button.tabIndex = 0;
     button.addEventListener('click', () => _web_button_click(id));
-    WebPage.buttons[id] = button;
+  },
+
+  web_place_button__deps: ['$WebPage'],
+  web_place_button: function (id, left, top, width, height) {
+    const css = WebPage.css;
+    Object.assign(WebPage.buttons[id].style, { left: css(left), top: css(top), width: css(width), height: css(height) });
   },
 
   web_destroy_button__deps: ['$WebPage'],

@@ -79,6 +79,15 @@ EMSCRIPTEN_KEEPALIVE void web_button_click(TWebButtonWindow* Window) {
   Application.WindowSystem().Present();
 }
 
+EMSCRIPTEN_KEEPALIVE void web_form_density_changed(TWebFormWindow* Window) {
+  try {
+    Window->DensityChanged();
+  } catch (...) {
+    Application.HandleCurrentException(&Window->Form);
+  }
+  Application.WindowSystem().Present();
+}
+
 // Enter or Escape, which the form routes to its buttons.
 EMSCRIPTEN_KEEPALIVE void web_form_key(TWebFormWindow* Window, int Escape, int Repeat) {
   Application.DispatchInput(Window->Form,
