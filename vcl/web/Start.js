@@ -1,4 +1,5 @@
-// Runs first in the program's script, before the runtime asks for its code.
+// Runs first in the program's script, before the runtime asks for its code,
+// which the page has already asked for (Module.code, the response's promise).
 //
 // The code is compiled on this thread as soon as its bytes are in: for a
 // module this small a synchronous compile takes about a millisecond, where an
@@ -7,9 +8,9 @@
 // blank.
 Module.instantiateWasm = (imports, receive) => {
   const url = document.currentScript.src.replace(/\.js$/, '.wasm');
-  fetch(url, { credentials: 'same-origin' })
+  (Module.code || fetch(url, { credentials: 'same-origin' }))
     .then(response => {
-      if (!response.ok) throw new Error(`${url}: ${response.status} ${response.statusText}`);
+      if (!response.ok) throw new Error(`${response.url}: ${response.status} ${response.statusText}`);
       return response.arrayBuffer();
     })
     .then(bytes => {
