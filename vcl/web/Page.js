@@ -30,31 +30,41 @@ mergeInto(LibraryManager.library, {
       return e;
     },
 
-    // A new backing store for the client area as it is now, keeping what the
-    // old one had where the two overlap; the rest is the background.
+    // The client area's canvas at the size the client has now, keeping what
+    // was drawn where the old and new sizes overlap; the rest is background.
     // The client's size follows from the outer size the form was given, so
     // nothing here asks the browser for a layout before its first frame.
     fit: function (form) {
-      const ratio = WebPage.ratio(), frame = WebPage.frame;
+      const ratio = WebPage.ratio(), frame = WebPage.frame, canvas = form.canvas;
       const width = Math.max(1, Math.round((form.width - 2 * frame.border) * ratio));
       const height = Math.max(1, Math.round((form.height - 2 * frame.border - frame.caption) * ratio));
-      if (form.image && form.image.width === width && form.image.height === height) return;
-      const image = new ImageData(width, height);
-      new Uint32Array(image.data.buffer).fill(form.background);
+      if (canvas.width === width && canvas.height === height && form.sized) return;
+      form.sized = true;
       // A new canvas is clear, and the client's background shows through it:
       // only what was drawn needs copying to the screen.
       form.dirty = null;
-      if (form.image && form.drawn) {
-        const old = new Uint32Array(form.image.data.buffer), now = new Uint32Array(image.data.buffer);
-        const w = Math.min(width, form.image.width), h = Math.min(height, form.image.height);
-        for (let y = 0; y < h; ++y) now.set(old.subarray(y * form.image.width, y * form.image.width + w), y * width);
+      const old = form.drawn && form.image;
+      form.image = null;
+      canvas.width = width;
+      canvas.height = height;
+      if (old) {
+        const image = WebPage.image(form), now = new Uint32Array(image.data.buffer), was = new Uint32Array(old.data.buffer);
+        const w = Math.min(width, old.width), h = Math.min(height, old.height);
+        for (let y = 0; y < h; ++y) now.set(was.subarray(y * old.width, y * old.width + w), y * width);
         form.dirty = { x0: 0, y0: 0, x1: w, y1: h };
       }
-      form.image = image;
-      form.canvas.width = width;
-      form.canvas.height = height;
-      form.canvas.style.width = `${width / ratio}px`;
-      form.canvas.style.height = `${height / ratio}px`;
+      canvas.style.width = `${width / ratio}px`;
+      canvas.style.height = `${height / ratio}px`;
+    },
+
+    // The pixels behind the canvas, made when first asked for: a form that is
+    // only shown needs none.
+    image: function (form) {
+      if (!form.image) {
+        form.image = new ImageData(form.canvas.width, form.canvas.height);
+        new Uint32Array(form.image.data.buffer).fill(form.background);
+      }
+      return form.image;
     },
 
     // The outer size in CSS pixels.
@@ -69,6 +79,7 @@ mergeInto(LibraryManager.library, {
       const d = form.dirty;
       if (!d) return;
       form.dirty = null;
+      form.context = form.context || form.canvas.getContext('2d');
       form.context.putImageData(form.image, 0, 0, d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0);
     },
 
@@ -154,7 +165,6 @@ mergeInto(LibraryManager.library, {
     form.client = WebPage.element('div', 'client', e);
     form.client.style.background = `rgb(${WebPage.rgb(background).join(',')})`;
     form.canvas = WebPage.element('canvas', '', form.client);
-    form.context = form.canvas.getContext('2d');
     // A press on the client keeps the keyboard where it was, as on a desktop
     // where the form hands it to its button.
     form.client.addEventListener('mousedown', event => { if (event.target === form.canvas) event.preventDefault(); });
@@ -185,6 +195,7 @@ mergeInto(LibraryManager.library, {
     const form = WebPage.forms[id];
     form.image = null;
     form.drawn = false;
+    form.sized = false;
     WebPage.fit(form);
   },
 
@@ -212,20 +223,20 @@ mergeInto(LibraryManager.library, {
   web_client_width: function (id) {
     const form = WebPage.forms[id];
     WebPage.fit(form);
-    return form.image.width;
+    return form.canvas.width;
   },
 
   web_client_height__deps: ['$WebPage'],
   web_client_height: function (id) {
     const form = WebPage.forms[id];
     WebPage.fit(form);
-    return form.image.height;
+    return form.canvas.height;
   },
 
   // Into the backing store; the screen gets it at web_present.
   web_set_pixel__deps: ['$WebPage'],
   web_set_pixel: function (id, x, y, colour) {
-    const form = WebPage.forms[id], image = form.image;
+    const form = WebPage.forms[id], image = WebPage.image(form);
     if (x < 0 || y < 0 || x >= image.width || y >= image.height) return;
     new Uint32Array(image.data.buffer)[y * image.width + x] = 0xff000000 | colour;
     form.drawn = true;
@@ -239,7 +250,7 @@ mergeInto(LibraryManager.library, {
 
   web_get_pixel__deps: ['$WebPage'],
   web_get_pixel: function (id, x, y) {
-    const image = WebPage.forms[id].image;
+    const image = WebPage.image(WebPage.forms[id]);
     if (x < 0 || y < 0 || x >= image.width || y >= image.height) return 0;
     return new Uint32Array(image.data.buffer)[y * image.width + x] & 0xffffff;
   },
