@@ -185,10 +185,17 @@ TEST_F(Wayland, EnlargingKeepsWhatStayedVisibleAndShowsBackgroundInTheNewArea) {
   ParkPointer();
   ASSERT_TRUE(ShowsFigure());
 
-  // The frame's bottom-right corner, dragged as a user would.
+  // The frame's bottom-right corner, dragged as a user would, at a person's
+  // pace: the program asks the compositor to resize on the press, and the
+  // compositor starts only while the button is still down, which a drag sent
+  // all at once can outrun on a loaded machine.
   const int CornerX = W.Outer.X + W.Outer.W - 2, CornerY = W.Outer.Y + W.Outer.H - 2;
   Weston->X()->PressButtonAt(CornerX, CornerY);
-  for (int Step = 1; Step <= 10; ++Step) Weston->X()->MovePointer(CornerX + 12 * Step, CornerY + 4 * Step);
+  std::this_thread::sleep_for(200ms);
+  for (int Step = 1; Step <= 10; ++Step) {
+    Weston->X()->MovePointer(CornerX + 12 * Step, CornerY + 4 * Step);
+    std::this_thread::sleep_for(20ms);
+  }
   Weston->X()->ReleaseButtonAt(CornerX + 120, CornerY + 40);
   ParkPointer();
   const TRect Old = W.Client;
