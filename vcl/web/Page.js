@@ -176,7 +176,7 @@ mergeInto(LibraryManager.library, {
       _web_form_key(id, escape, event.repeat);
     });
     WebPage.grip(form, WebPage.element('div', 'grip', e));
-    if (!Object.keys(WebPage.forms).length && !WebPage.watching) {
+    if (!WebPage.watching) {
       WebPage.watching = true;
       WebPage.watchRatio();
     }
