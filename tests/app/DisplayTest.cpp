@@ -20,7 +20,7 @@
 
 #include "ScreenTest.h"
 // After gtest: X's macros would spoil its names.
-#include <fontconfig/fontconfig.h>
+#include "FontConfigFile.h"
 
 #include "Graphics.h"
 
@@ -137,41 +137,11 @@ INSTANTIATE_TEST_SUITE_P(Screen, OddProperties, testing::ValuesIn(PropertyCases)
 
 // ---- fonts ------------------------------------------------------------------------
 
-// A fontconfig configuration in a file of its own: the system's with Extra
-// after it, or nothing at all.
-std::string WriteFontConfig(const TTempDir& Dir, const std::string& Body) {
-  const std::string Path = Dir.Path() + "/fonts.conf";
-  std::ofstream(Path) << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
-                      << Body << "</fontconfig>\n";
-  return Path;
-}
-
 const std::string SystemFonts = "<include ignore_missing=\"no\">/etc/fonts/fonts.conf</include>\n";
 // Cabin has no Cyrillic letters.
 const std::string PreferCabin = SystemFonts +
                                 "<alias binding=\"strong\"><family>sans-serif</family>"
                                 "<prefer><family>Cabin</family></prefer></alias>\n";
-
-// The family fontconfig gives the form's font under the configuration in File.
-std::string FamilyUnder(const std::string& File) {
-  FcConfig* Config = FcConfigCreate();
-  std::string Family;
-  if (FcConfigParseAndLoad(Config, reinterpret_cast<const FcChar8*>(File.c_str()), FcTrue) &&
-      FcConfigBuildFonts(Config)) {
-    FcPattern* P = FcNameParse(reinterpret_cast<const FcChar8*>("MS Sans Serif,sans-serif:pixelsize=11"));
-    FcConfigSubstitute(Config, P, FcMatchPattern);
-    FcDefaultSubstitute(P);
-    FcResult Result;
-    if (FcPattern* Match = FcFontMatch(Config, P, &Result)) {
-      FcChar8* Name = nullptr;
-      if (FcPatternGetString(Match, FC_FAMILY, 0, &Name) == FcResultMatch) Family = reinterpret_cast<char*>(Name);
-      FcPatternDestroy(Match);
-    }
-    FcPatternDestroy(P);
-  }
-  FcConfigDestroy(Config);
-  return Family;
-}
 
 class Fonts : public DisplayFixture {
 protected:

@@ -13,6 +13,7 @@
 #include <functional>
 #include <thread>
 
+#include "FontConfigFile.h"
 #include "Graphics.h"
 #include "Weston.h"
 
@@ -234,6 +235,24 @@ TEST_F(Wayland, TheCloseBoxEndsTheProgramWithZero) {
   TWaylandWindow W = Open();
   Weston->X()->Click(W.Outer.X + W.Outer.W - CloseBoxFromRight, W.Outer.Y + TitleBar / 2);
   EXPECT_EQ(Program->WaitForExit(), 0) << Program->Stderr();
+}
+
+// No installed font has the button's letters: they show as boxes, and the
+// program says so in one line, as on X.
+TEST_F(Wayland, NoFontWithTheButtonsLettersSaysSoInOneLine) {
+  TTempDir Dir;
+  const std::string CabinOnly = WriteFontConfig(
+      Dir, "<dir>/usr/share/fonts/opentype/cabin</dir>\n<cachedir>" + Dir.Path() + "/cache</cachedir>\n");
+  ASSERT_EQ(FamilyUnder(CabinOnly), "Cabin") << "Cabin alone must be installed for this test to mean anything";
+  StartWeston(TWestonBackend::X11);
+  TWaylandWindow W = Open({{"FONTCONFIG_FILE", CabinOnly}});
+  Weston->X()->Click(W.Outer.X + W.Outer.W - CloseBoxFromRight, W.Outer.Y + TitleBar / 2);
+  ASSERT_EQ(Program->WaitForExit(), 0) << Program->Stderr();
+  const std::string Said = Program->Stderr();
+  EXPECT_EQ(std::count(Said.begin(), Said.end(), '\n'), 1) << Said;
+  EXPECT_EQ(Said.rfind("parabola: no installed font has the characters", 0), 0u) << Said;
+  for (const char* Letter : {"U+0440", "U+0438", "U+0441", "U+043E", "U+0432", "U+0430", "U+0442", "U+044C"})
+    EXPECT_NE(Said.find(Letter), std::string::npos) << Letter << " not named: " << Said;
 }
 
 // Wayland where the named compositor answers; else X where there is a display;

@@ -1,5 +1,10 @@
 #include "FontRequest.h"
 
+#include <cstdio>
+#include <string>
+
+#include "Forms.h"
+
 TPattern FontRequest(const TFont& F, double Size) {
   TPattern P(FcPatternCreate());
   FcPatternAddString(P.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(F.Name.c_str()));
@@ -8,4 +13,16 @@ TPattern FontRequest(const TFont& F, double Size) {
   FcPatternAddInteger(P.get(), FC_WEIGHT, (F.Style & fsBold) ? FC_WEIGHT_BOLD : FC_WEIGHT_MEDIUM);
   FcPatternAddInteger(P.get(), FC_SLANT, (F.Style & fsItalic) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   return P;
+}
+
+void SayCharactersLacking(const std::vector<FcChar32>& Lacking) {
+  if (Lacking.empty()) return;
+  std::string Codes;
+  for (FcChar32 C : Lacking) {
+    char Code[16];
+    std::snprintf(Code, sizeof Code, " U+%04X", static_cast<unsigned>(C));
+    Codes += Code;
+  }
+  std::fprintf(stderr, "%s: no installed font has the characters%s; they show as boxes\n", Application.Title.c_str(),
+               Codes.c_str());
 }

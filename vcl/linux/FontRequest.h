@@ -5,6 +5,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <memory>
+#include <vector>
 
 #include "Controls.h"
 
@@ -21,3 +22,8 @@ using TFontSet = std::unique_ptr<FcFontSet, TFontSetFree>;
 // The font as asked at Size pixels, before fontconfig's substitutions. A
 // family the system lacks falls back to sans-serif, not to whatever the default is.
 TPattern FontRequest(const TFont& Font, double Size);
+
+// One line on standard error naming the characters no installed font has,
+// which show as boxes: silently, the user would think the program broken.
+// Nothing when there are none.
+void SayCharactersLacking(const std::vector<FcChar32>& Lacking);

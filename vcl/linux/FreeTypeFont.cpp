@@ -185,16 +185,22 @@ const TFreeTypeFont::TGlyph& TFreeTypeFont::Glyph(TFace& Face, unsigned Index) {
 
 std::vector<TFreeTypeFont::TPlaced> TFreeTypeFont::Layout(std::string_view Utf8) {
   std::vector<TPlaced> Placed;
+  std::vector<FcChar32> Lacking;  // no installed font has them, learnt in this call
   for (FcChar32 C : Characters(Utf8)) {
     TFace* By = Primary;
     unsigned Index = FT_Get_Char_Index(Primary->Face, C);
-    if (!Index)
+    if (!Index) {
+      const bool Searched = Fallbacks.count(C) != 0;
       if (TFace* Fallback = FallbackFor(C)) {
         By = Fallback;
         Index = FT_Get_Char_Index(Fallback->Face, C);
+      } else if (!Searched) {
+        Lacking.push_back(C);
       }
+    }
     Placed.push_back({By, &Glyph(*By, Index)});
   }
+  SayCharactersLacking(Lacking);
   return Placed;
 }
 

@@ -5,14 +5,12 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "FontRequest.h"
-#include "Forms.h"
 
 namespace {
 
@@ -93,7 +91,7 @@ void TXFont::FindFallbacks(const std::vector<FcChar32>& Missing) {
   FcCharSetDestroy(Wanted);
   FcResult Result;
   TFontSet Ranked(FcFontSort(nullptr, P.get(), FcTrue, nullptr, &Result));
-  std::string Lacking;
+  std::vector<FcChar32> Lacking;
   for (FcChar32 C : Missing) {
     XftFont*& Slot = FallbackFor[C];
     for (int I = 0; !Slot && Ranked && I < Ranked->nfont; ++I) {
@@ -118,16 +116,9 @@ void TXFont::FindFallbacks(const std::vector<FcChar32>& Missing) {
       }
       Slot = Fallbacks[Key] = Opened;
     }
-    if (!Slot) {
-      char Code[16];
-      std::snprintf(Code, sizeof Code, " U+%04X", static_cast<unsigned>(C));
-      Lacking += Code;
-    }
+    if (!Slot) Lacking.push_back(C);
   }
-  // Drawn as empty boxes: silently, the user would think the program broken.
-  if (!Lacking.empty())
-    std::fprintf(stderr, "%s: no installed font has the characters%s; they show as boxes\n",
-                 Application.Title.c_str(), Lacking.c_str());
+  SayCharactersLacking(Lacking);
 }
 
 std::vector<TXFont::TGlyph> TXFont::Glyphs(std::string_view Utf8) {
