@@ -15,6 +15,22 @@ TPattern FontRequest(const TFont& F, double Size) {
   return P;
 }
 
+TFontSet RankForCharacters(FcPattern* Request, const std::vector<FcChar32>& Characters, TPattern& Asked) {
+  FcCharSet* Wanted = FcCharSetCreate();
+  for (FcChar32 C : Characters) FcCharSetAddChar(Wanted, C);
+  Asked.reset(FcPatternDuplicate(Request));
+  FcPatternDel(Asked.get(), FC_CHARSET);
+  FcPatternAddCharSet(Asked.get(), FC_CHARSET, Wanted);
+  FcCharSetDestroy(Wanted);
+  FcResult Result;
+  return TFontSet(FcFontSort(nullptr, Asked.get(), FcTrue, nullptr, &Result));
+}
+
+bool HasCharacter(FcPattern* Font, FcChar32 C) {
+  FcCharSet* Has = nullptr;
+  return FcPatternGetCharSet(Font, FC_CHARSET, 0, &Has) == FcResultMatch && FcCharSetHasChar(Has, C);
+}
+
 void SayCharactersLacking(const std::vector<FcChar32>& Lacking) {
   if (Lacking.empty()) return;
   std::string Codes;

@@ -23,6 +23,15 @@ using TFontSet = std::unique_ptr<FcFontSet, TFontSetFree>;
 // family the system lacks falls back to sans-serif, not to whatever the default is.
 TPattern FontRequest(const TFont& Font, double Size);
 
+// Fontconfig's ranking of the installed fonts, best first, for Request with
+// Characters in it: how a character missing from the chosen font finds one
+// that has it. Asked is set to the pattern the ranking answered, which
+// FcFontRenderPrepare wants with a candidate.
+TFontSet RankForCharacters(FcPattern* Request, const std::vector<FcChar32>& Characters, TPattern& Asked);
+
+// Whether a font fontconfig listed has C.
+bool HasCharacter(FcPattern* Font, FcChar32 C);
+
 // One line on standard error naming the characters no installed font has,
 // which show as boxes: silently, the user would think the program broken.
 // Nothing when there are none.

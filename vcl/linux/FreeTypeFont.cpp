@@ -137,18 +137,10 @@ TFreeTypeFont::~TFreeTypeFont() {
 TFreeTypeFont::TFace* TFreeTypeFont::FallbackFor(FcChar32 C) {
   if (auto Known = Fallbacks.find(C); Known != Fallbacks.end()) return Known->second;
   TFace*& Slot = Fallbacks[C];
-  FcCharSet* Wanted = FcCharSetCreate();
-  FcCharSetAddChar(Wanted, C);
-  TPattern P(FcPatternDuplicate(Request));
-  FcPatternDel(P.get(), FC_CHARSET);
-  FcPatternAddCharSet(P.get(), FC_CHARSET, Wanted);
-  FcCharSetDestroy(Wanted);
-  FcResult Result;
-  TFontSet Ranked(FcFontSort(nullptr, P.get(), FcTrue, nullptr, &Result));
+  TPattern P;
+  TFontSet Ranked = RankForCharacters(Request, {C}, P);
   for (int I = 0; !Slot && Ranked && I < Ranked->nfont; ++I) {
-    FcCharSet* Has = nullptr;
-    if (FcPatternGetCharSet(Ranked->fonts[I], FC_CHARSET, 0, &Has) != FcResultMatch || !FcCharSetHasChar(Has, C))
-      continue;
+    if (!HasCharacter(Ranked->fonts[I], C)) continue;
     TPattern Prepared(FcFontRenderPrepare(nullptr, P.get(), Ranked->fonts[I]));
     if (Prepared) Slot = OpenFace(Prepared.get());
   }

@@ -83,21 +83,14 @@ int TXFont::Descent() const { return Primary->descent; }
 // Fontconfig ranks the installed fonts against the request with the missing
 // characters in it; each character goes to the first font that has it.
 void TXFont::FindFallbacks(const std::vector<FcChar32>& Missing) {
-  FcCharSet* Wanted = FcCharSetCreate();
-  for (FcChar32 C : Missing) FcCharSetAddChar(Wanted, C);
-  TPattern P(FcPatternDuplicate(Request));
-  FcPatternDel(P.get(), FC_CHARSET);
-  FcPatternAddCharSet(P.get(), FC_CHARSET, Wanted);
-  FcCharSetDestroy(Wanted);
-  FcResult Result;
-  TFontSet Ranked(FcFontSort(nullptr, P.get(), FcTrue, nullptr, &Result));
+  TPattern P;
+  TFontSet Ranked = RankForCharacters(Request, Missing, P);
   std::vector<FcChar32> Lacking;
   for (FcChar32 C : Missing) {
     XftFont*& Slot = FallbackFor[C];
     for (int I = 0; !Slot && Ranked && I < Ranked->nfont; ++I) {
       FcPattern* Candidate = Ranked->fonts[I];
-      FcCharSet* Has = nullptr;
-      if (FcPatternGetCharSet(Candidate, FC_CHARSET, 0, &Has) != FcResultMatch || !FcCharSetHasChar(Has, C)) continue;
+      if (!HasCharacter(Candidate, C)) continue;
       FcChar8* File = nullptr;
       int Face = 0;
       FcPatternGetString(Candidate, FC_FILE, 0, &File);
