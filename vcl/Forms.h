@@ -180,6 +180,17 @@ public:
   // The same for the exception being handled, whatever its type: for a
   // window system's event dispatch to call from its catch (...).
   void HandleCurrentException(TObject* Sender);
+  // Runs Body, the work of one of Sender's events, and hands an exception
+  // that escapes it to HandleCurrentException. Sender is taken before Body
+  // runs, since the work may free what Body reaches it through.
+  template <class F>
+  void Guarded(TObject* Sender, F&& Body) {
+    try {
+      Body();
+    } catch (...) {
+      HandleCurrentException(Sender);
+    }
+  }
   void ShowException(const std::exception& E);
   // An exception that ends the program, for its entry: one line on standard
   // error headed by the title, and a message box too where programs are

@@ -76,11 +76,7 @@ void THeadlessWindowSystem::HandleMessage() {
   if (Queue.empty()) throw Exception("nothing left to dispatch");
   std::function<void()> Event = std::move(Queue.front());
   Queue.pop_front();
-  try {
-    Event();
-  } catch (...) {
-    Application.HandleCurrentException(nullptr);
-  }
+  Application.Guarded(nullptr, Event);
 }
 
 void THeadlessWindowSystem::Post(std::function<void()> Event) { Queue.push_back(std::move(Event)); }

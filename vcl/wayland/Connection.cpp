@@ -293,12 +293,7 @@ void TWlConnection::RunOne() {
   for (auto& [Window, Id] : Ids)
     if (Id == Next.Window) {
       // The work may close the form and so free the window: the sender is taken first.
-      TForm& Sender = Window->Form;
-      try {
-        Next.Work(*Window);
-      } catch (...) {
-        Application.HandleCurrentException(&Sender);
-      }
+      Application.Guarded(&Window->Form, [&Next, Window = Window] { Next.Work(*Window); });
       return;
     }
 }

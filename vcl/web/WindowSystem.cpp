@@ -71,20 +71,12 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void web_button_click(TWebButtonWindow* Window) {
   TButton& Button = Window->Button;
-  try {
-    Button.Click();
-  } catch (...) {
-    Application.HandleCurrentException(&Button);
-  }
+  Application.Guarded(&Button, [&Button] { Button.Click(); });
   Application.WindowSystem().Present();
 }
 
 EMSCRIPTEN_KEEPALIVE void web_form_density_changed(TWebFormWindow* Window) {
-  try {
-    Window->DensityChanged();
-  } catch (...) {
-    Application.HandleCurrentException(&Window->Form);
-  }
+  Application.Guarded(&Window->Form, [Window] { Window->DensityChanged(); });
   Application.WindowSystem().Present();
 }
 

@@ -36,11 +36,7 @@ COLORREF ColorRef(TColor Color);
 template <class F>
 void Guarded(TObject* Sender, F&& Body) noexcept {
   try {
-    try {
-      Body();
-    } catch (...) {
-      Application.HandleCurrentException(Sender);
-    }
+    Application.Guarded(Sender, Body);
   } catch (...) {
     // The error box itself failed: nothing more can be said, and the loop goes on.
   }

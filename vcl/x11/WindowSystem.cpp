@@ -49,12 +49,7 @@ public:
     TXWindow* Target = Connection->Find(E.xany.window);
     if (!Target) return;
     // The handler may close the form and so free Target: the sender is taken first.
-    TControl& Sender = Target->Control();
-    try {
-      Target->HandleEvent(E);
-    } catch (...) {
-      Application.HandleCurrentException(&Sender);
-    }
+    Application.Guarded(&Target->Control(), [Target, &E] { Target->HandleEvent(E); });
   }
 
   void Present() override { XFlush(Connection->Dpy); }
