@@ -193,7 +193,6 @@ mergeInto(LibraryManager.library, {
   web_clear_form__deps: ['$WebPage'],
   web_clear_form: function (id) {
     const form = WebPage.forms[id];
-    form.image = null;
     form.drawn = false;
     form.sized = false;
     WebPage.fit(form);

@@ -7,8 +7,7 @@
 // first frame. If the code cannot be had, the page says so instead of staying
 // blank.
 Module.instantiateWasm = (imports, receive) => {
-  const url = document.currentScript.src.replace(/\.js$/, '.wasm');
-  (Module.code || fetch(url, { credentials: 'same-origin' }))
+  (Module.code || fetch(document.currentScript.src.replace(/\.js$/, '.wasm'), { credentials: 'same-origin' }))
     .then(response => {
       if (!response.ok) throw new Error(`${response.url}: ${response.status} ${response.statusText}`);
       return response.arrayBuffer();
