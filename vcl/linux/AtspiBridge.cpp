@@ -161,7 +161,7 @@ public:
 
 private:
   void Connect(const std::string& Address) {
-    if (Bus) return;
+    if (Bus || !AccessibilityAddressAllowed(Address)) return;
     Sd = SdBus();
     if (!Sd) return;
     sd_bus* B = nullptr;

@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+
+#include "Forms.h"
 
 namespace {
 
@@ -17,6 +20,13 @@ constexpr const char* BusPath = "/org/freedesktop/DBus";
 constexpr const char* A11yName = "org.a11y.Bus";
 constexpr const char* A11yPath = "/org/a11y/bus";
 constexpr const char* StatusInterface = "org.a11y.Status";
+
+// What one turn of the loop reads at most: the window is served between turns.
+constexpr std::size_t ReadPerTurn = 64 * 1024;
+// The bus's first line, "OK <guid>", is about 40 bytes.
+constexpr std::size_t MaxAuthLine = 4096;
+// Unsent messages beyond this: the bus reads nothing, and is given up.
+constexpr std::size_t MaxUnsent = 64 * 1024;
 
 // The session bus's socket: the first unix address of the session's
 // variable, or the user's runtime folder's bus.
@@ -74,6 +84,13 @@ std::string Hex(const std::string& S) {
 
 }  // namespace
 
+bool AccessibilityAddressAllowed(const std::string& Address) {
+  if (Wire::LocalAddress(Address)) return true;
+  std::fprintf(stderr, "%s: the accessibility bus's address is not a local socket, so screen readers are off: %s\n",
+               Application.Title.c_str(), Address.c_str());
+  return false;
+}
+
 TReaderWatch::TReaderWatch(std::function<void(const std::string&)> Wanted) : OnWanted(std::move(Wanted)) {}
 
 TReaderWatch::~TReaderWatch() { Stop(); }
@@ -105,7 +122,7 @@ bool TReaderWatch::Start() {
                   false));
   // Asked of the bus itself, which starts nothing to answer it.
   OwnerQuery = ++Serial;
-  Send(Wire::Call(OwnerQuery, BusName, BusPath, BusName, "NameHasOwner", {A11yName}, false));
+  Send(Wire::Call(OwnerQuery, BusName, BusPath, BusName, "GetNameOwner", {A11yName}, false));
   AddEventSource(*this);
   return true;
 }
@@ -117,7 +134,10 @@ void TReaderWatch::Stop() {
   Fd = -1;
 }
 
-void TReaderWatch::Send(std::string Message) { Out += Message; }
+void TReaderWatch::Send(std::string Message) {
+  if (Out.size() > MaxUnsent) return Stop();
+  Out += Message;
+}
 
 TEventSource::TWant TReaderWatch::Wanted() {
   TWant W;
@@ -135,14 +155,17 @@ void TReaderWatch::Dispatch() {
     if (N <= 0) return Stop();
     Out.erase(0, static_cast<std::size_t>(N));
   }
+  // A bounded read per turn: a flood waits in the socket, not in memory,
+  // and the window's own input is looked at between turns.
   char Buffer[4096];
-  while (true) {
+  for (std::size_t Taken = 0; Taken < ReadPerTurn;) {
     const ssize_t N = recv(Fd, Buffer, sizeof Buffer, 0);
     if (N < 0 && errno == EINTR) continue;
     if (N < 0 && errno == EAGAIN) break;
     // The session bus went away: nothing more will be said.
     if (N <= 0) return Stop();
     In.append(Buffer, static_cast<std::size_t>(N));
+    Taken += static_cast<std::size_t>(N);
   }
   try {
     Read();
@@ -152,54 +175,76 @@ void TReaderWatch::Dispatch() {
 }
 
 void TReaderWatch::Read() {
+  std::size_t Consumed = 0;
   if (!Authenticated) {
     const std::size_t End = In.find("\r\n");
-    if (End == std::string::npos) return;
-    if (In.compare(0, 3, "OK ") != 0) return Stop();
+    if (End == std::string::npos) {
+      if (In.size() > MaxAuthLine) Stop();
+      return;
+    }
+    if (End > MaxAuthLine || In.compare(0, 3, "OK ") != 0) return Stop();
     Authenticated = true;
-    In.erase(0, End + 2);
+    Consumed = End + 2;
   }
+  // Messages are taken at an offset and the rest moved once, at the end.
   while (Fd >= 0) {
-    auto Parsed = Wire::Parse(In);
-    if (!Parsed) return;
-    In.erase(0, Parsed->second);
+    auto Parsed = Wire::Parse(std::string_view(In).substr(Consumed));
+    if (!Parsed) break;
+    Consumed += Parsed->second;
     Handle(Parsed->first);
   }
+  In.erase(0, Consumed);
 }
 
 void TReaderWatch::Handle(const Wire::TMessage& M) {
   Wire::TReader R(M);
-  if (M.Type == Wire::Signal && M.Member == "NameOwnerChanged" && M.Signature == "sss") {
+  // Anyone on the bus may send us signals: only the bus's own and those of
+  // the status's owner are listened to.
+  if (M.Type == Wire::Signal && M.Sender == BusName && M.Member == "NameOwnerChanged" && M.Signature == "sss") {
     const std::string Name = R.String(), Old = R.String(), New = R.String();
     if (Name != A11yName) return;
+    Owner = New;
     if (New.empty())
       SetEnabled(false);
     else
       AskStatus();
-  } else if (M.Type == Wire::Signal && M.Member == "PropertiesChanged" && M.Signature == "sa{sv}as") {
+  } else if (M.Type == Wire::Signal && !Owner.empty() && M.Sender == Owner && M.Member == "PropertiesChanged" &&
+             M.Signature == "sa{sv}as") {
     // Whatever changed, both are asked for again: only the changed one comes here.
     if (R.String() == StatusInterface) AskStatus();
   } else if ((M.Type == Wire::MethodReturn || M.Type == Wire::Error) && M.ReplySerial) {
     const bool Ok = M.Type == Wire::MethodReturn;
     if (M.ReplySerial == OwnerQuery) {
-      if (Ok && M.Signature == "b" && R.Boolean()) AskStatus();
+      OwnerQuery = 0;
+      if (Ok && M.Signature == "s") {
+        Owner = R.String();
+        AskStatus();
+      }
     } else if (M.ReplySerial == StatusQuery) {
+      StatusQuery = 0;
       bool On = false;
       if (Ok && M.Signature == "a{sv}")
         for (const auto& E : R.Dictionary())
           if (E.Boolean && (E.Name == "IsEnabled" || E.Name == "ScreenReaderEnabled")) On = On || *E.Boolean;
       SetEnabled(On);
+      // Changed again while it was being asked: the answer may be old.
+      if (StatusStale) AskStatus();
     } else if (M.ReplySerial == AddressQuery) {
       AddressQuery = 0;
       if (Ok && M.Signature == "s" && Enabled && !Using) {
+        const std::string Address = R.String();
+        if (!AccessibilityAddressAllowed(Address)) return;
         Using = true;
-        OnWanted(R.String());
+        OnWanted(Address);
       }
     }
   }
 }
 
 void TReaderWatch::AskStatus() {
+  // One question at a time, however many changes are announced.
+  StatusStale = StatusQuery != 0;
+  if (StatusStale) return;
   // NoAutoStart: should the owner have gone meanwhile, nothing takes its place.
   StatusQuery = ++Serial;
   Send(Wire::Call(StatusQuery, A11yName, A11yPath, "org.freedesktop.DBus.Properties", "GetAll", {StatusInterface},

@@ -12,6 +12,11 @@
 #include "EventSources.h"
 #include "Wire.h"
 
+// Whether Address may be handed to the D-Bus library as the accessibility
+// bus: local sockets only, since other kinds may start a program or reach
+// another machine. A refusal is said in one line on standard error.
+bool AccessibilityAddressAllowed(const std::string& Address);
+
 class TReaderWatch : public TEventSource {
 public:
   // Wanted(Address) when the accessibility bus at Address is to be used;
@@ -42,6 +47,8 @@ private:
   std::string In, Out;
   std::uint32_t Serial = 0;
   std::uint32_t OwnerQuery = 0, StatusQuery = 0, AddressQuery = 0;
+  bool StatusStale = false;  // changed while StatusQuery was out
+  std::string Owner;         // the unique name owning the status, when known
   bool Enabled = false;      // what the status says
   bool Using = false;        // told Wanted with an address
 };

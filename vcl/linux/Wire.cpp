@@ -1,5 +1,6 @@
 #include "Wire.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -10,7 +11,7 @@ namespace {
 constexpr std::size_t MaxMessage = 1 << 20;
 
 enum : std::uint8_t { FieldPath = 1, FieldInterface = 2, FieldMember = 3, FieldReplySerial = 5, FieldDestination = 6,
-                      FieldSignature = 8 };
+                      FieldSender = 7,                       FieldSignature = 8 };
 
 void Pad(std::string& Out, std::size_t N) {
   while (Out.size() % N) Out.push_back('\0');
@@ -65,19 +66,52 @@ std::size_t AlignmentOf(char Type) {
   }
 }
 
-// The end of the single complete type starting at Signature[At].
-std::size_t EndOfType(std::string_view Signature, std::size_t At) {
-  if (At >= Signature.size()) throw std::runtime_error("truncated signature");
-  const char C = Signature[At];
-  if (C == 'a') return EndOfType(Signature, At + 1);
-  if (C == '(' || C == '{') {
-    const char Close = C == '(' ? ')' : '}';
-    std::size_t I = At + 1;
-    while (I < Signature.size() && Signature[I] != Close) I = EndOfType(Signature, I);
-    if (I >= Signature.size()) throw std::runtime_error("unbalanced signature");
-    return I + 1;
+constexpr int MaxArrays = 32, MaxStructs = 32, MaxTotal = 64;
+
+// A complete type within a signature: where it ends, and how deeply
+// containers nest within it.
+struct TShape {
+  std::size_t End = 0;
+  int Arrays = 0, Structs = 0, Total = 0;
+};
+
+// The single complete type starting at Signature[At], read with a stack of
+// its own; throws where it is not one.
+TShape ShapeOf(std::string_view Signature, std::size_t At) {
+  std::string Open;  // the containers around the current position: a, ( or {
+  int Arrays = 0, Structs = 0;
+  TShape Shape;
+  for (std::size_t I = At;; ++I) {
+    if (I >= Signature.size()) throw std::runtime_error("truncated signature");
+    const char C = Signature[I];
+    if (C == 'a' || C == '(' || C == '{') {
+      if (C == '{' && (Open.empty() || Open.back() != 'a')) throw std::runtime_error("dictionary entry outside an array");
+      Open.push_back(C);
+      (C == 'a' ? Arrays : Structs) += 1;
+      Shape.Arrays = std::max(Shape.Arrays, Arrays);
+      Shape.Structs = std::max(Shape.Structs, Structs);
+      Shape.Total = std::max(Shape.Total, Arrays + Structs);
+      if (Shape.Arrays > MaxArrays || Shape.Structs > MaxStructs) throw std::runtime_error("signature nests too deep");
+      continue;
+    }
+    if (C == ')' || C == '}') {
+      if (Open.empty() || Open.back() != (C == ')' ? '(' : '{') || Signature[I - 1] == Open.back())
+        throw std::runtime_error("unbalanced signature");
+      Open.pop_back();
+      --Structs;
+    } else if (std::string_view("ybnqiuxtdhsogv").find(C) == std::string_view::npos) {
+      throw std::runtime_error(std::string("unknown type ") + C);
+    }
+    // A type is complete here: so is every array whose element it is.
+    while (!Open.empty() && Open.back() == 'a') {
+      Open.pop_back();
+      --Arrays;
+    }
+    if (Open.empty()) {
+      Shape.End = I + 1;
+      return Shape;
+    }
   }
-  return At + 1;
 }
 
 }  // namespace
@@ -126,56 +160,66 @@ std::optional<std::pair<TMessage, std::size_t>> Parse(std::string_view Buffer) {
   const std::size_t Total = HeaderEnd + BodyLength;
   if (Buffer.size() < Total) return std::nullopt;
 
-  // The fields: an a(yv), each a struct (8-aligned) of a code byte and a variant.
-  const std::string F(Buffer.substr(16, FieldsLength));
-  std::size_t At = 0;
-  auto Need = [&](std::size_t N) {
-    if (At + N > F.size()) throw std::runtime_error("truncated header field");
-  };
-  auto ReadU32 = [&]() {
-    At = (At + 3) / 4 * 4;
-    Need(4);
-    std::uint32_t V;
-    std::memcpy(&V, F.data() + At, 4);
-    At += 4;
-    return M.BigEndian != HostIsBig() ? Swap(V) : V;
-  };
-  while (At < F.size()) {
-    At = (At + 7) / 8 * 8;
-    if (At >= F.size()) break;
-    Need(2);
-    const std::uint8_t Code = static_cast<std::uint8_t>(F[At]);
-    const std::size_t SigLength = static_cast<std::uint8_t>(F[At + 1]);
-    At += 2;
-    Need(SigLength + 1);
-    const std::string Sig = F.substr(At, SigLength);
-    At += SigLength + 1;
-    if (Sig == "s" || Sig == "o") {
-      const std::uint32_t Length = ReadU32();
-      Need(std::size_t{Length} + 1);
-      std::string Value = F.substr(At, Length);
-      At += std::size_t{Length} + 1;
-      if (Code == FieldPath) M.Path = Value;
-      if (Code == FieldInterface) M.Interface = Value;
-      if (Code == FieldMember) M.Member = Value;
-    } else if (Sig == "g") {
-      Need(1);
-      const std::size_t Length = static_cast<std::uint8_t>(F[At]);
-      Need(Length + 2);
-      if (Code == FieldSignature) M.Signature = F.substr(At + 1, Length);
-      At += Length + 2;
-    } else if (Sig == "u") {
-      const std::uint32_t V = ReadU32();
+  // The fields: an a(yv), each a struct (8-aligned) of a code byte and a
+  // variant. Fields of codes or types not known here are passed over.
+  TReader F(Buffer.substr(16, FieldsLength), M.BigEndian);
+  while (!F.AtEnd()) {
+    F.Align(8);
+    if (F.AtEnd()) break;
+    const std::uint8_t Code = F.Byte();
+    const std::string Type = F.Signature();
+    if (Type == "s" || Type == "o") {
+      std::string Value = F.String();
+      if (Code == FieldPath) M.Path = std::move(Value);
+      if (Code == FieldInterface) M.Interface = std::move(Value);
+      if (Code == FieldMember) M.Member = std::move(Value);
+      if (Code == FieldSender) M.Sender = std::move(Value);
+    } else if (Type == "g") {
+      std::string Value = F.Signature();
+      if (Code == FieldSignature) M.Signature = std::move(Value);
+    } else if (Type == "u") {
+      const std::uint32_t V = F.Uint32();
       if (Code == FieldReplySerial) M.ReplySerial = V;
     } else {
-      throw std::runtime_error("unexpected header field type " + Sig);
+      // Within the array of fields, each a struct, as a variant.
+      if (Type.empty() || ShapeOf(Type, 0).End != Type.size()) throw std::runtime_error("bad header field type");
+      F.Skip(Type, {1, 1, 3});
     }
   }
   M.Body = std::string(Buffer.substr(HeaderEnd, BodyLength));
   return std::make_pair(std::move(M), Total);
 }
 
+bool LocalAddress(std::string_view Address) {
+  bool Any = false;
+  while (!Address.empty()) {
+    std::string_view One = Address.substr(0, Address.find(';'));
+    Address.remove_prefix(std::min(Address.size(), One.size() + 1));
+    if (One.empty()) continue;
+    if (One.substr(0, 5) != "unix:") return false;
+    One.remove_prefix(5);
+    int Sockets = 0;
+    while (!One.empty()) {
+      const std::string_view Pair = One.substr(0, One.find(','));
+      One.remove_prefix(std::min(One.size(), Pair.size() + 1));
+      const std::string_view Key = Pair.substr(0, Pair.find('='));
+      if (Key.size() == Pair.size() || Key.size() + 1 == Pair.size()) return false;  // no value
+      if (Key == "path" || Key == "abstract")
+        ++Sockets;
+      else if (Key != "guid")
+        return false;
+    }
+    if (Sockets != 1) return false;
+    Any = true;
+  }
+  return Any;
+}
+
 void TReader::Align(std::size_t N) { Pos = (Pos + N - 1) / N * N; }
+
+bool TReader::AtEnd() const { return Pos >= Data.size(); }
+
+std::uint8_t TReader::Byte() { return static_cast<std::uint8_t>(*Take(1)); }
 
 const char* TReader::Take(std::size_t N) {
   if (Pos + N > Data.size()) throw std::runtime_error("message body too short");
@@ -207,41 +251,67 @@ std::vector<std::string> TReader::Strings() {
   return Out;
 }
 
-void TReader::SkipValue(std::string_view Signature, std::size_t& At) {
-  const char C = Signature[At];
-  Align(AlignmentOf(C));
-  switch (C) {
-    case 'y': Take(1); ++At; return;
-    case 'n': case 'q': Take(2); ++At; return;
-    case 'b': case 'i': case 'u': case 'h': Take(4); ++At; return;
-    case 'x': case 't': case 'd': Take(8); ++At; return;
-    case 's': case 'o': String(); ++At; return;
-    case 'g': { const std::size_t L = static_cast<std::uint8_t>(*Take(1)); Take(L + 1); ++At; return; }
-    case 'v': {
-      const std::size_t L = static_cast<std::uint8_t>(*Take(1));
-      const std::string Inner(Take(L + 1), L);
-      std::size_t I = 0;
-      if (Inner.empty() || EndOfType(Inner, 0) != Inner.size()) throw std::runtime_error("bad variant signature");
-      SkipValue(Inner, I);
-      ++At;
-      return;
+std::string TReader::Signature() {
+  const std::size_t Length = Byte();
+  const char* P = Take(Length + 1);
+  return std::string(P, Length);
+}
+
+void TReader::Skip(std::string_view Types, TNesting Within) {
+  // One frame for the signature given and one for each variant being read
+  // inside it: at most the limit's 64, each variant's nesting checked before
+  // its frame is pushed.
+  struct TFrame {
+    std::string Types;
+    std::size_t At = 0;
+  };
+  std::vector<TFrame> Frames{{std::string(Types), 0}};
+  int Structs = Within.Structs, Total = Within.Total;
+  auto Check = [&](const TShape& Shape, int Variant) {
+    if (Within.Arrays + Shape.Arrays > MaxArrays || Structs + Shape.Structs > MaxStructs ||
+        Total + Variant + Shape.Total > MaxTotal)
+      throw std::runtime_error("values nest too deep");
+  };
+  for (std::size_t At = 0; At < Types.size(); At = ShapeOf(Types, At).End) Check(ShapeOf(Types, At), 0);
+  while (!Frames.empty()) {
+    TFrame& F = Frames.back();
+    if (F.At >= F.Types.size()) {
+      Frames.pop_back();
+      if (!Frames.empty()) --Total;  // the variant just read
+      continue;
     }
-    case 'a': {
-      const std::uint32_t Length = Uint32();
-      Align(AlignmentOf(Signature[At + 1]));
-      Take(Length);
-      At = EndOfType(Signature, At);
-      return;
+    const char C = F.Types[F.At];
+    Align(AlignmentOf(C));
+    switch (C) {
+      case 'y': Take(1); ++F.At; break;
+      case 'n': case 'q': Take(2); ++F.At; break;
+      case 'b': case 'i': case 'u': case 'h': Take(4); ++F.At; break;
+      case 'x': case 't': case 'd': Take(8); ++F.At; break;
+      case 's': case 'o': String(); ++F.At; break;
+      case 'g': Signature(); ++F.At; break;
+      case '(': case '{': ++Structs; ++Total; ++F.At; break;
+      case ')': case '}': --Structs; --Total; ++F.At; break;
+      case 'a': {
+        // An array's elements are passed over by its length, unread.
+        const std::uint32_t Length = Uint32();
+        Align(AlignmentOf(F.Types[F.At + 1]));
+        Take(Length);
+        F.At = ShapeOf(F.Types, F.At).End;
+        break;
+      }
+      case 'v': {
+        ++F.At;
+        std::string Inner = Signature();
+        const TShape Shape = Inner.empty() ? TShape{} : ShapeOf(Inner, 0);
+        if (Inner.empty() || Shape.End != Inner.size()) throw std::runtime_error("bad variant signature");
+        Check(Shape, 1);
+        ++Total;
+        Frames.push_back({std::move(Inner), 0});  // F is not used again
+        break;
+      }
+      default:
+        throw std::runtime_error(std::string("unknown type ") + C);
     }
-    case '(': case '{': {
-      const std::size_t End = EndOfType(Signature, At);
-      ++At;
-      while (At < End - 1) SkipValue(Signature, At);
-      At = End;
-      return;
-    }
-    default:
-      throw std::runtime_error(std::string("unknown type ") + C);
   }
 }
 
@@ -254,16 +324,15 @@ std::vector<TReader::TEntry> TReader::Dictionary() {
     Align(8);
     TEntry E;
     E.Name = String();
-    const std::size_t L = static_cast<std::uint8_t>(*Take(1));
-    const std::string Sig(Take(L + 1), L);
+    const std::string Sig = Signature();
     if (Sig == "b") {
       E.Boolean = Boolean();
     } else if (Sig == "s") {
       E.String = String();
     } else {
-      std::size_t I = 0;
-      if (Sig.empty() || EndOfType(Sig, 0) != Sig.size()) throw std::runtime_error("bad variant signature");
-      SkipValue(Sig, I);
+      if (Sig.empty() || ShapeOf(Sig, 0).End != Sig.size()) throw std::runtime_error("bad variant signature");
+      // In the array, in its entry, in the variant.
+      Skip(Sig, {1, 1, 3});
     }
     Out.push_back(std::move(E));
   }

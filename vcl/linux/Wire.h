@@ -1,7 +1,10 @@
 #pragma once
 // Just enough of the D-Bus wire format to ask the session bus a few
 // questions by hand: method calls with string arguments out, and the replies
-// and signals read back with the few types they carry.
+// and signals read back with the few types they carry. Whatever the bus sends
+// is bounded before use: lengths, and the nesting of containers (32 arrays,
+// 32 structs, 64 in all counting variants), which is walked with a stack of
+// its own, so no input deepens the call stack.
 
 #include <cstdint>
 #include <optional>
@@ -23,6 +26,7 @@ struct TMessage {
   std::uint8_t Type = 0;
   std::uint32_t ReplySerial = 0;
   std::string Path, Interface, Member, Signature;
+  std::string Sender;  // set by the bus: its own name or a connection's unique name
   bool BigEndian = false;
   std::string Body;
 };
@@ -31,14 +35,33 @@ struct TMessage {
 // it is incomplete. Throws std::runtime_error on what no bus would send.
 std::optional<std::pair<TMessage, std::size_t>> Parse(std::string_view Buffer);
 
+// Whether Address names only local sockets (unix:path= or unix:abstract=),
+// every one of its alternatives: anything else may start a program or reach
+// another machine.
+bool LocalAddress(std::string_view Address);
+
+// How deep a value stands in containers, variants counted in Total.
+struct TNesting {
+  int Arrays, Structs, Total;
+};
+
 // Reads a message body in order; each Read throws std::runtime_error when the
 // body does not hold what is asked for.
 class TReader {
 public:
   explicit TReader(const TMessage& M) : Data(M.Body), Big(M.BigEndian) {}
+  // Data starts at an offset of the message that is a multiple of 8.
+  TReader(std::string_view AData, bool BigEndian) : Data(AData), Big(BigEndian) {}
+  bool AtEnd() const;
+  void Align(std::size_t N);  // passes over padding up to a multiple of N
+  std::uint8_t Byte();
   bool Boolean();
   std::uint32_t Uint32();
-  std::string String();  // s, o or g
+  std::string String();  // s or o
+  std::string Signature();  // g
+  // Passes over values of the complete types Types lists, however they
+  // nest within the limits. Within is how deep in containers they stand.
+  void Skip(std::string_view Types, TNesting Within = {0, 0, 0});
   // a{sv}: each entry's name and, where the value is a boolean or a string,
   // that value; other values are skipped.
   struct TEntry {
@@ -50,9 +73,7 @@ public:
   std::vector<std::string> Strings();  // as
 
 private:
-  void Align(std::size_t N);
   const char* Take(std::size_t N);
-  void SkipValue(std::string_view Signature, std::size_t& At);
   std::string_view Data;
   bool Big;
   std::size_t Pos = 0;
