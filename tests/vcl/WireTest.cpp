@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 
 #include "Wire.h"
@@ -159,4 +160,163 @@ TEST(Wire, WhatNoBusSendsIsRefusedNotReadPastItsEnd) {
   Wire::TReader Empty(Wire::TMessage{});
   EXPECT_THROW(Empty.Boolean(), std::runtime_error);
   EXPECT_THROW(Empty.String(), std::runtime_error);
+}
+
+namespace {
+
+// A status dictionary with one entry, "Deep", whose value is Levels variants
+// one inside the other around a boolean: the entry's own variant and Levels - 1
+// more.
+std::string NestedVariants(std::size_t Levels) {
+  TBuilder Entry;
+  Entry.Str("Deep");
+  for (std::size_t I = 1; I < Levels; ++I) Entry.Sig("v");
+  Entry.Sig("b");
+  Entry.U32(1);
+  TBuilder B;
+  B.U32(static_cast<std::uint32_t>(Entry.Bytes.size()));
+  B.Pad(8);
+  return B.Bytes + Entry.Bytes;
+}
+
+// A reply to serial 5 carrying first a header field of code Code and type
+// Type, whose value Value builds at an offset that is a multiple of 8.
+std::string ReplyWithField(std::uint8_t Code, const std::string& Type, const std::function<void(TBuilder&)>& Value) {
+  TBuilder Fields;
+  Fields.Bytes.push_back(static_cast<char>(Code));
+  Fields.Sig(Type);
+  Value(Fields);
+  for (auto [FieldCode, Text] : {std::pair<char, const char*>{7, ":1.42"}, {2, "org.a11y.Status"}}) {
+    Fields.Pad(8);
+    Fields.Bytes.push_back(FieldCode);
+    Fields.Sig("s");
+    Fields.Str(Text);
+  }
+  Fields.Pad(8);
+  Fields.Bytes.push_back(5);
+  Fields.Sig("u");
+  Fields.U32(5);
+  TBuilder M;
+  M.Bytes = std::string("l\4\0\1", 4);
+  M.U32(0);
+  M.U32(99);
+  M.U32(static_cast<std::uint32_t>(Fields.Bytes.size()));
+  M.Bytes += Fields.Bytes;
+  M.Pad(8);
+  return M.Bytes;
+}
+
+}  // namespace
+
+// Deep values are refused past the limit of 64 levels, counting the
+// dictionary's array and entry, without the reader's own stack growing with
+// them: 80,000 levels once overflowed it.
+TEST(Wire, NestingIsBoundedAt64LevelsHoweverDeepTheInput) {
+  struct TCase {
+    std::size_t Variants;
+    bool Read;
+  };
+  for (const TCase& C : std::vector<TCase>{{1, true}, {62, true}, {63, false}, {80000, false}}) {
+    const std::string M = Reply(5, "a{sv}", NestedVariants(C.Variants));
+    auto Parsed = Wire::Parse(M);
+    ASSERT_TRUE(Parsed) << C.Variants;
+    Wire::TReader R(Parsed->first);
+    if (C.Read) {
+      const auto Entries = R.Dictionary();
+      ASSERT_EQ(Entries.size(), 1u);
+      EXPECT_EQ(Entries[0].Name, "Deep");
+    } else {
+      EXPECT_THROW(R.Dictionary(), std::runtime_error) << C.Variants;
+    }
+  }
+}
+
+// Signatures nest arrays and structs 32 deep at most, each.
+TEST(Wire, SignaturesNestingPastTheLimitsAreRefused) {
+  struct TCase {
+    std::string Types;
+    std::string Value;  // little-endian, at offset 0
+    bool Read;
+  };
+  const std::string EmptyArray("\0\0\0\0", 4);
+  const std::vector<TCase> Cases = {
+      {std::string(32, 'a') + "y", EmptyArray, true},
+      {std::string(33, 'a') + "y", EmptyArray, false},
+      {std::string(32, '(') + "y" + std::string(32, ')'), "\x07", true},
+      {std::string(33, '(') + "y" + std::string(33, ')'), "\x07", false},
+      // 32 of each, but 64 in all: one more is too many.
+      {std::string(31, 'a') + "(" + std::string(32, 'a') + "y)", EmptyArray, false},
+      {"(y", "\x07", false},
+      {"()", "", false},
+      {"{sv}", "", false},
+  };
+  for (const TCase& C : Cases) {
+    Wire::TMessage M;
+    M.Body = C.Value;
+    Wire::TReader R(M);
+    if (C.Read)
+      EXPECT_NO_THROW(R.Skip(C.Types)) << C.Types;
+    else
+      EXPECT_THROW(R.Skip(C.Types), std::runtime_error) << C.Types;
+  }
+}
+
+// Header fields of codes or types this program does not know are passed
+// over, and the fields after them still read.
+TEST(Wire, UnknownHeaderFieldsArePassedOver) {
+  struct TCase {
+    std::uint8_t Code;
+    std::string Type;
+    std::function<void(TBuilder&)> Value;
+  };
+  const std::vector<TCase> Cases = {
+      {200, "y", [](TBuilder& B) { B.Bytes.push_back(9); }},
+      {4, "s", [](TBuilder& B) { B.Str("org.example.Error"); }},
+      {9, "u", [](TBuilder& B) { B.U32(3); }},
+      {201, "at", [](TBuilder& B) {
+         B.U32(16);
+         B.Pad(8);
+         B.Bytes += std::string(16, '\1');
+       }},
+      {202, "(sv)", [](TBuilder& B) {
+         B.Pad(8);
+         B.Str("x");
+         B.Sig("ai");
+         B.U32(4);
+         B.U32(7);
+       }},
+      {203, "v", [](TBuilder& B) {
+         B.Sig("v");
+         B.Sig("s");
+         B.Str("inner");
+       }},
+  };
+  for (const TCase& C : Cases) {
+    auto Parsed = Wire::Parse(ReplyWithField(C.Code, C.Type, C.Value));
+    ASSERT_TRUE(Parsed) << C.Type;
+    EXPECT_EQ(Parsed->first.ReplySerial, 5u) << C.Type;
+    EXPECT_EQ(Parsed->first.Sender, ":1.42") << C.Type;
+    EXPECT_EQ(Parsed->first.Interface, "org.a11y.Status") << C.Type;
+  }
+  // A field's type that is no type at all still ends the message.
+  EXPECT_THROW(Wire::Parse(ReplyWithField(204, "(", [](TBuilder&) {})), std::runtime_error);
+  EXPECT_THROW(Wire::Parse(ReplyWithField(204, "r", [](TBuilder&) {})), std::runtime_error);
+}
+
+TEST(Wire, OnlyLocalSocketAddressesAreAccepted) {
+  const std::vector<std::pair<std::string, bool>> Cases = {
+      {"unix:path=/run/user/1000/at-spi/bus_0,guid=0123456789abcdef0123456789abcdef", true},
+      {"unix:abstract=/tmp/dbus-XYZ", true},
+      {"unix:path=/a;unix:abstract=b", true},
+      {"unixexec:path=/bin/sh,argv1=-c,argv2=touch%20/tmp/x", false},
+      {"unix:path=/a;unixexec:path=/bin/sh", false},
+      {"tcp:host=example.org,port=1234", false},
+      {"unix:path=/a,abstract=b", false},
+      {"unix:tmpdir=/tmp", false},
+      {"unix:path=", false},
+      {"unix:path=/a,argv0=x", false},
+      {"", false},
+      {";", false},
+  };
+  for (const auto& [Address, Local] : Cases) EXPECT_EQ(Wire::LocalAddress(Address), Local) << Address;
 }
