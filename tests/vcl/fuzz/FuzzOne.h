@@ -1,5 +1,6 @@
 #pragma once
-// One hostile input for the description reader and the icon parser.
+// One hostile input for a fuzz target: FuzzOne.cpp holds the description
+// reader's and the icon parser's, WireFuzzOne.cpp the D-Bus reader's.
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
 // A short, repeatable fuzzing pass with no fuzzing engine: seeds from a small
 // corpus, mutated by a fixed-seed generator, each result run through FuzzOne.
 //
-//   vcl_fuzz_pass [--runs N] [--seed S] [--dict FILE] SEED_FILE_OR_FOLDER...
+//   vcl_fuzz_pass|wire_fuzz_pass [--runs N] [--seed S] [--dict FILE] SEED_FILE_OR_FOLDER...
 //
 // Exits 1 with the input, escaped, on the first fault; a sanitizer report
 // prints the input too before the process ends.
@@ -131,6 +131,14 @@ private:
         if (!Tokens.empty()) Text.insert(At, Tokens[Below(Tokens.size())]);
         break;
       case 6: {  // repeat a line, for deep nesting and long palettes
+        if (Text.find('\n') == std::string::npos) {
+          // Binary input: a short run instead, a container's opening, say.
+          const std::string Run = Text.substr(At, 1 + Below(8));
+          std::string Runs;
+          for (std::size_t Times = 1 + Below(200); Times > 0 && Runs.size() < MaxSize / 2; --Times) Runs += Run;
+          Text.insert(At, Runs);
+          break;
+        }
         std::size_t Start = Text.rfind('\n', At == 0 ? 0 : At - 1);
         Start = Start == std::string::npos ? 0 : Start + 1;
         std::size_t End = Text.find('\n', Start);
@@ -186,7 +194,7 @@ int main(int argc, char** argv) {
     } else if (std::filesystem::is_regular_file(Arg)) {
       Paths.push_back(Arg);
     } else {
-      std::cerr << "usage: vcl_fuzz_pass [--runs N] [--seed S] [--dict FILE] SEED_FILE_OR_FOLDER...\n"
+      std::cerr << "usage: " << argv[0] << " [--runs N] [--seed S] [--dict FILE] SEED_FILE_OR_FOLDER...\n"
                 << "not a file or folder: " << Arg << "\n";
       return 2;
     }
@@ -194,7 +202,7 @@ int main(int argc, char** argv) {
   std::sort(Paths.begin(), Paths.end());  // the same order on every machine
   for (const auto& Path : Paths) Seeds.push_back(ReadFile(Path));
   if (Seeds.empty()) {
-    std::cerr << "vcl_fuzz_pass: no seeds\n";
+    std::cerr << argv[0] << ": no seeds\n";
     return 2;
   }
 #ifdef HAVE_SANITIZER
