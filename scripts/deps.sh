@@ -14,7 +14,7 @@ case "${1:-run}" in
               imagemagick fonts-cabin unicode-data weston
               g++-i686-linux-gnu g++-arm-linux-gnueabihf g++-s390x-linux-gnu g++-aarch64-linux-gnu
               qemu-user clang valgrind "${windows[@]}" wine wine64
-              at-spi2-core libatspi2.0-dev
+              at-spi2-core libatspi2.0-dev python3
               desktop-file-utils appstream man-db librsvg2-bin "${web[@]}") ;;
   bench) want=("${build[@]}" libbenchmark-dev libxtst-dev libxdamage-dev xvfb fluxbox openbox wine wine64 weston xwayland
                "${web[@]}") ;;
