@@ -1,6 +1,7 @@
 // The theme's icons as installed: the PNG and the SVG, decoded and drawn by the
 // desktop's own tools, show exactly the window's icon, square pixel for
-// square pixel at any whole scale.
+// square pixel at any whole scale. The Windows icon the icon tool makes holds
+// the same picture at each of its sizes.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,25 @@ std::string Output(const std::string& Command) {
   for (std::size_t N; (N = std::fread(Buffer, 1, sizeof Buffer, Pipe)) > 0;) Out.append(Buffer, N);
   EXPECT_EQ(pclose(Pipe), 0) << Command;
   return Out;
+}
+
+// The pixels of an image file, decoded to 8-bit RGBA, against those Want
+// gives, for a picture of W x H.
+template <class TWant>
+void ExpectPixels(const std::string& Command, int W, int H, TWant Want) {
+  const std::string Rgba = Output(Command);
+  ASSERT_EQ(Rgba.size(), static_cast<std::size_t>(W * H * 4));
+  int Wrong = 0;
+  for (int Y = 0; Y < H; ++Y)
+    for (int X = 0; X < W; ++X) {
+      const auto* P = reinterpret_cast<const unsigned char*>(&Rgba[static_cast<std::size_t>((Y * W + X) * 4)]);
+      const std::uint32_t Got = std::uint32_t{P[3]} << 24 | std::uint32_t{P[0]} << 16 | std::uint32_t{P[1]} << 8 | P[2];
+      const std::uint32_t Wanted = Want(X, Y);
+      // Fully transparent pixels have no colour to compare.
+      if (Got != Wanted && (Got >> 24 || Wanted >> 24) && Wrong++ < 5)
+        ADD_FAILURE() << "pixel (" << X << ", " << Y << "): " << std::hex << Got << " instead of " << Wanted;
+    }
+  EXPECT_EQ(Wrong, 0);
 }
 
 TIcon MainIcon() {
@@ -46,20 +66,46 @@ TEST(IconFiles, ShowTheWindowsIconExactly) {
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.File + " at " + std::to_string(Case.Scale) + "x");
-    const std::string Rgba = Output(Case.Command);
-    const int W = Icon.Width * Case.Scale, H = Icon.Height * Case.Scale;
-    ASSERT_EQ(Rgba.size(), static_cast<std::size_t>(W * H * 4));
-    int Wrong = 0;
-    for (int Y = 0; Y < H; ++Y)
-      for (int X = 0; X < W; ++X) {
-        const std::uint32_t Want = Icon.Argb[static_cast<std::size_t>(Y / Case.Scale * Icon.Width + X / Case.Scale)];
-        const auto* P = reinterpret_cast<const unsigned char*>(&Rgba[static_cast<std::size_t>((Y * W + X) * 4)]);
-        const std::uint32_t Got = std::uint32_t{P[3]} << 24 | std::uint32_t{P[0]} << 16 | std::uint32_t{P[1]} << 8 | P[2];
-        // Fully transparent pixels have no colour to compare.
-        if (Got != Want && (Got >> 24 || Want >> 24) && Wrong++ < 5)
-          ADD_FAILURE() << "pixel (" << X << ", " << Y << "): " << std::hex << Got << " instead of " << Want;
+    ExpectPixels(Case.Command, Icon.Width * Case.Scale, Icon.Height * Case.Scale, [&](int X, int Y) {
+      return Icon.Argb[static_cast<std::size_t>(Y / Case.Scale * Icon.Width + X / Case.Scale)];
+    });
+  }
+}
+
+// Decoded by the desktop's own tools, the Windows icon holds the picture itself
+// at its own size in its 16 colours, eight times as large as PNG square pixel
+// for square pixel, half as large in averaged blocks of 2 x 2, and the sizes
+// between in full colour.
+TEST(IconFiles, TheWindowsIconHoldsThePictureAtEachSize) {
+  const TIcon Icon = MainIcon();
+  ASSERT_EQ(Icon.Width, 32);
+  ASSERT_EQ(Icon.Height, 32);
+  const std::string Ico = WINDOWS_ICON_PATH;
+  Output("'" MAKE_ICON "' '" MAIN_ICON_PATH "' '" + Ico + "'");
+  EXPECT_EQ(Output("identify -format '%m %wx%h %z-bit\\n' '" + Ico + "'"),
+            "ICO 16x16 8-bit\nICO 24x24 8-bit\nICO 32x32 4-bit\nICO 48x48 8-bit\nPNG 256x256 8-bit\n");
+  auto Decoded = [&](int Index) { return "convert '" + Ico + "[" + std::to_string(Index) + "]' -depth 8 rgba:-"; };
+  auto At = [&](int X, int Y) { return Icon.Argb[static_cast<std::size_t>(Y * Icon.Width + X)]; };
+  {
+    SCOPED_TRACE("32 x 32");
+    ExpectPixels(Decoded(2), 32, 32, At);
+  }
+  {
+    SCOPED_TRACE("256 x 256");
+    ExpectPixels(Decoded(4), 256, 256, [&](int X, int Y) { return At(X / 8, Y / 8); });
+  }
+  {
+    SCOPED_TRACE("16 x 16");
+    // The picture is opaque: each channel is the rounded mean of four.
+    ExpectPixels(Decoded(0), 16, 16, [&](int X, int Y) {
+      std::uint32_t Pixel = 0xFF000000u;
+      for (int Shift : {0, 8, 16}) {
+        std::uint32_t Sum = 0;
+        for (int D = 0; D < 4; ++D) Sum += At(2 * X + D % 2, 2 * Y + D / 2) >> Shift & 0xFF;
+        Pixel |= (Sum + 2) / 4 << Shift;
       }
-    EXPECT_EQ(Wrong, 0);
+      return Pixel;
+    });
   }
 }
 
