@@ -6,7 +6,8 @@
 #   scripts/package.sh           build the packages
 #   scripts/package.sh --check   then check the packages: the same zip from a
 #                                second Windows build; the same source package
-#                                and .deb from a second build; lintian on both;
+#                                and .deb again from the source package; lintian
+#                                on both;
 #                                an install with apt-get, the installed program's
 #                                hardening and its figure on a private Xvfb, and
 #                                its removal
@@ -38,16 +39,23 @@ if [ "$changelog_version" != "$version" ]; then
 fi
 
 # The source and binary packages, built by debian/ as a distribution builds
-# them, from the tracked files only, in a folder named as dpkg-source wants.
-# build_deb FOLDER: leaves the packages in FOLDER.
+# them, in a folder named as dpkg-source wants: from the tracked files only,
+# or from a source package already made.
+# build_deb FOLDER [DSC]: leaves the packages in FOLDER.
 build_deb() {
   local src=$1/parabola-$version
   rm -rf "$1"
-  mkdir -p "$src"
-  git ls-files -z | tar --null -T - -cf - | tar -xf - -C "$src"
-  # Nothing of the checkout's hour or umask goes into the source package.
-  find "$src" -exec touch -h -d "@$when" {} +
-  chmod -R u+rwX,go+rX,go-w "$src"
+  mkdir -p "$1"
+  if [ -n "${2:-}" ]; then
+    dpkg-source -x "$2" "$src" >"$1/extract.log" 2>&1 ||
+      { cat "$1/extract.log" >&2; echo "dpkg-source could not unpack $2" >&2; exit 1; }
+  else
+    mkdir -p "$src"
+    git ls-files -z | tar --null -T - -cf - | tar -xf - -C "$src"
+    # Nothing of the checkout's hour or umask goes into the source package.
+    find "$src" -exec touch -h -d "@$when" {} +
+    chmod -R u+rwX,go+rX,go-w "$src"
+  fi
   # The build uses as many cores as there are, unless told otherwise.
   (cd "$src" && DEB_BUILD_OPTIONS=${DEB_BUILD_OPTIONS:-parallel=$(nproc)} \
      dpkg-buildpackage -us -uc >../build.log 2>&1) ||
@@ -105,9 +113,10 @@ fi
 rm -rf "$again"
 echo "$zip: the same bytes from a second build"
 
-# The same commit makes the same source and binary packages, also in another folder.
+# The source package makes the same source and binary packages again, as a
+# distribution would build it, in another folder.
 again=build-package-again
-build_deb "$again"
+build_deb "$again" "$build/parabola_${version}.dsc"
 for file in "parabola_${version}_${arch}.deb" "parabola_${version}.dsc" "parabola_${version}.tar.xz"; do
   if ! cmp -s "$build/$file" "$again/$file"; then
     echo "two builds of one commit made different packages: $build/$file, $again/$file" >&2
