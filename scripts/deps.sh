@@ -20,7 +20,9 @@ case "${1:-run}" in
                "${web[@]}") ;;
   fuzz) want=("${build[@]}" clang libclang-rt-14-dev) ;;
   windows) want=("${windows[@]}") ;;
-  package) want=("${build[@]}" dpkg-dev binutils lintian zip) ;;
+  # debhelper builds the .deb from debian/, which dpkg-buildpackage wants
+  # build-essential for; lintian checks it.
+  package) want=("${build[@]}" build-essential dpkg-dev debhelper binutils lintian zip) ;;
   web) want=("${web[@]}") ;;
   # scripts/listen.sh: a screen reader speaking into a file.
   listen) want=("${build[@]}" xvfb dbus-daemon dbus-bin at-spi2-core orca speech-dispatcher openbox xdotool) ;;

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Makes the packages in dist/: a Debian package built in Release with the
-# distribution's hardening flags, and the Windows zip of the cross-built
-# program. Installs what is missing, as ./test.sh does.
+# Makes the packages in dist/: the Debian source package and the .deb that
+# debian/ builds from it with the distribution's hardening flags, and the
+# Windows zip of the cross-built program. Installs what is missing, as ./test.sh does.
 #
 #   scripts/package.sh           build the packages
 #   scripts/package.sh --check   then check the packages: the same zip from a
-#                                second Windows build; for the .deb lintian, an
-#                                install with apt-get, the installed program's
+#                                second Windows build; the same source package
+#                                and .deb again from the source package; lintian
+#                                on both;
+#                                an install with apt-get, the installed program's
 #                                hardening and its figure on a private Xvfb, and
 #                                its removal
 set -euo pipefail
@@ -23,90 +25,50 @@ scripts/deps.sh package
 version=$(sed -n 's/^project(parabola VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || { echo "no version in CMakeLists.txt's project()" >&2; exit 1; }
 arch=$(dpkg --print-architecture)
-maintainer="${DEBFULLNAME:-The parabola developers} <${DEBEMAIL:-parabola-developers@example.org}>"
 # The release's date is its last commit's, so the same tree makes the same package.
 when=$(git log -1 --format=%ct 2>/dev/null || date +%s)
 export SOURCE_DATE_EPOCH=$when
 
 # ---- the Debian package ----------------------------------------------------
 
+# A release's version is in two places a packager reads: they must agree.
+changelog_version=$(dpkg-parsechangelog -l debian/changelog -S Version)
+if [ "$changelog_version" != "$version" ]; then
+  echo "debian/changelog's last entry is $changelog_version, CMakeLists.txt's project() $version: add an entry" >&2
+  exit 1
+fi
+
+# The source and binary packages, built by debian/ as a distribution builds
+# them, in a folder named as dpkg-source wants: from the tracked files only,
+# or from a source package already made.
+# build_deb FOLDER [DSC]: leaves the packages in FOLDER.
+build_deb() {
+  local src=$1/parabola-$version
+  rm -rf "$1"
+  mkdir -p "$1"
+  if [ -n "${2:-}" ]; then
+    dpkg-source -x "$2" "$src" >"$1/extract.log" 2>&1 ||
+      { cat "$1/extract.log" >&2; echo "dpkg-source could not unpack $2" >&2; exit 1; }
+  else
+    mkdir -p "$src"
+    git ls-files -z | tar --null -T - -cf - | tar -xf - -C "$src"
+    # Nothing of the checkout's hour or umask goes into the source package.
+    find "$src" -exec touch -h -d "@$when" {} +
+    chmod -R u+rwX,go+rX,go-w "$src"
+  fi
+  # The build uses as many cores as there are, unless told otherwise.
+  (cd "$src" && DEB_BUILD_OPTIONS=${DEB_BUILD_OPTIONS:-parallel=$(nproc)} \
+     dpkg-buildpackage -us -uc >../build.log 2>&1) ||
+    { tail -n 40 "$1/build.log" >&2; echo "dpkg-buildpackage failed: $1/build.log" >&2; exit 1; }
+}
+
 build=build-package
-# Every hardening flag the distribution has, full RELRO (bindnow) included.
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
-ldflags=$(dpkg-buildflags --get LDFLAGS)
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX=/usr \
-  -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
-cmake --build "$build"
-
-# Laid out as dpkg-shlibdeps expects a package's files: debian/<package>/.
-tree=$build/deb
-root=$tree/debian/parabola
-rm -rf "$tree"
-DESTDIR=$root cmake --install "$build" --strip >/dev/null
-# What the distribution's own packaging strips too: the compiler's notes.
-strip --remove-section=.comment --remove-section=.note "$root/usr/bin/parabola"
-doc=$root/usr/share/doc/parabola
-# The copyright file carries the licence.
-rm -f "$doc/LICENSE"
-gzip -9n "$root"/usr/share/man/man1/parabola.1
-
-{
-  echo "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
-  echo "Upstream-Name: parabola"
-  echo
-  echo "Files: *"
-  echo "Copyright: $(sed -n 's/^Copyright (c) //p' LICENSE)"
-  echo "License: Expat"
-  # The licence's text after its copyright line, as the format wants it.
-  sed -n '/^Copyright/,$p' LICENSE | tail -n +3 | sed 's/^$/./; s/^/ /'
-} >"$doc/copyright"
-
-{
-  echo "parabola ($version) unstable; urgency=medium"
-  echo
-  echo "  * Release $version."
-  echo
-  echo " -- $maintainer  $(date -u -R -d "@$when")"
-} | gzip -9n >"$doc/changelog.gz"
-
-# Its Depends, from the shared libraries the program links, and a font with
-# the caption's Cyrillic letters: fontconfig's other choices may have none.
-mkdir -p "$root/DEBIAN"
-printf 'Source: parabola\n\nPackage: parabola\nArchitecture: any\n' >"$tree/debian/control"
-depends=$(cd "$tree" && dpkg-shlibdeps -O debian/parabola/usr/bin/parabola | sed -n 's/^shlibs:Depends=//p')
-[ -n "$depends" ] || { echo "dpkg-shlibdeps found no dependencies" >&2; exit 1; }
-# Loaded at run time, once a screen reader wants the program, so
-# dpkg-shlibdeps does not see it; without it the program runs, unheard.
-recommends="libsystemd0 (>= 241)"
-
-find "$root" -type d -exec chmod 0755 {} +
-find "$root" -type f -exec chmod 0644 {} +
-chmod 0755 "$root/usr/bin/parabola"
-cat >"$root/DEBIAN/control" <<EOF
-Package: parabola
-Version: $version
-Architecture: $arch
-Maintainer: $maintainer
-Installed-Size: $(du -sk --exclude=DEBIAN "$root" | cut -f1)
-Depends: $depends, fonts-dejavu-core
-Recommends: $recommends
-Section: math
-Priority: optional
-Description: window that plots a fixed parabola, pixel by pixel
- Parabola opens one window with one button. Each press of the button plots
- a fixed figure straight onto the window, one pixel at a time: a red axis
- climbing at 60 degrees and, beside it, the green right half of a parabola.
- .
- The program takes no options and reads and writes no files or settings.
-EOF
-(cd "$root" && find usr -type f -print0 | sort -z | xargs -0 md5sum >DEBIAN/md5sums)
-chmod 0644 "$root/DEBIAN/control" "$root/DEBIAN/md5sums"
-
+build_deb "$build"
 mkdir -p dist
 deb=dist/parabola_${version}_${arch}.deb
-dpkg-deb --root-owner-group -Zxz --build "$root" "$deb" >/dev/null
-echo "wrote $deb"
+cp "$build/parabola_${version}_${arch}.deb" "$deb"
+cp "$build/parabola_${version}.dsc" "$build/parabola_${version}.tar.xz" dist/
+echo "wrote $deb, dist/parabola_${version}.dsc and dist/parabola_${version}.tar.xz"
 
 # ---- the Windows zip -------------------------------------------------------
 
@@ -151,9 +113,23 @@ fi
 rm -rf "$again"
 echo "$zip: the same bytes from a second build"
 
+# The source package makes the same source and binary packages again, as a
+# distribution would build it, in another folder.
+again=build-package-again
+build_deb "$again" "$build/parabola_${version}.dsc"
+for file in "parabola_${version}_${arch}.deb" "parabola_${version}.dsc" "parabola_${version}.tar.xz"; do
+  if ! cmp -s "$build/$file" "$again/$file"; then
+    echo "two builds of one commit made different packages: $build/$file, $again/$file" >&2
+    exit 1
+  fi
+done
+rm -rf "$again"
+echo "$deb and the source package: the same bytes from a second build"
+
 echo "lintian:"
-# Errors fail the check; warnings are shown.
-lintian --fail-on error --display-info "$deb"
+# The source and the binary packages together; errors and warnings fail the
+# check, and what lintian only suggests is shown.
+lintian --fail-on error,warning --display-info "$build/parabola_${version}_${arch}.changes"
 
 # The driver that presses the installed program's button, from a build of
 # the tests of its own.

@@ -10,5 +10,14 @@
 std::string PngFile(const TIcon& Icon);
 // One square per pixel, crisp at any size, for the themes' scalable folder.
 std::string SvgFile(const TIcon& Icon);
-// One image of at most 16 colours, transparent pixels in the mask, for a Windows icon resource.
+// A Windows icon resource with one image at each of IcoSizes, all from the one
+// picture: at the picture's own size the picture itself in its at most 16
+// colours (which it must have), at the others the picture resampled in full
+// colour with alpha, the 256 as PNG. Throws unless the picture is square.
+inline constexpr int IcoSizes[] = {16, 24, 32, 48, 256};
 std::string IcoFile(const TIcon& Icon);
+
+// The picture at Size x Size, each new pixel the average of what it covers:
+// at a whole multiple of the size the pixels are repeated, crisp, and at a
+// whole fraction averaged in blocks.
+TIcon Resampled(const TIcon& Icon, int Size);

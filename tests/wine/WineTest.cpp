@@ -366,6 +366,29 @@ TEST_F(Wine, ADensityChangeRescalesTheFormAndTakesTheSuggestedPlace) {
   EXPECT_EQ(Seen, 4) << Change.Stdout();
 }
 
+// The executable's icon has an image of the one picture at each size Windows
+// commonly draws it, each of which Windows takes where that size is wanted and
+// can decode; where the window asks for 32 pixels, it gets the picture itself
+// in its 16 colours.
+TEST_F(Wine, TheIconHasAnImageForEachSizeAndThe32IsTheSixteenColourPicture) {
+  TEnvChanges Env = WineEnv();
+  Env.emplace_back("DISPLAY", Screen->DisplayName());
+  TProcess Ask({"wine", ICON_SIZES_EXE, WindowsPath(PARABOLA_EXE), "MAINICON", "16", "24", "32", "48", "256"}, Env,
+               Log("icon-sizes"));
+  ASSERT_EQ(Ask.WaitForExit(std::chrono::seconds(60)), std::optional<int>(0)) << Ask.Stdout() << Ask.Stderr();
+  EXPECT_EQ(WithoutCarriageReturns(Ask.Stdout()),
+            "16x16, 32 bits\n"
+            "24x24, 32 bits\n"
+            "32x32, 4 bits\n"
+            "48x48, 32 bits\n"
+            "256x256, PNG\n"
+            "16: 16x16, 32 bits, decodes 16x16\n"
+            "24: 24x24, 32 bits, decodes 24x24\n"
+            "32: 32x32, 4 bits, decodes 32x32\n"
+            "48: 48x48, 32 bits, decodes 48x48\n"
+            "256: 256x256, PNG, decodes 256x256\n");
+}
+
 TEST_F(Wine, DeleteWindowMessageEndsTheProgramWithZero) {
   Open({PARABOLA_EXE});
   Screen->SendDeleteWindow(Form.Client);
