@@ -45,19 +45,32 @@ public:
   void Input(const TInputEvent& Event);
 
   // Listeners' entry points.
-  void ToplevelConfigure(int Width, int Height, bool Activated, bool Maximized);
+  // Dictated: the size is the compositor's to give (maximised, full screen,
+  // tiled); Resizing: the user drags an edge. Otherwise a size is a hint.
+  void ToplevelConfigure(int Width, int Height, bool Activated, bool Maximized, bool Dictated, bool Resizing);
   void SurfaceConfigure(std::uint32_t Serial);
   void DecorationMode(bool ServerSide);
   void OutputEntered(wl_output* Output);
   void OutputLeft(wl_output* Output);
+  // An output's scale changed, or the output is gone (Removed).
+  void OutputChanged(wl_output* Output, bool Removed);
   void PreferredScale(std::uint32_t Scale120);
 
 private:
   // The window's scale: buffer pixels per surface unit.
   double Scale() const { return Scale120 / 120.0; }
-  bool Fractional() const { return Scale120 % 120 != 0; }
+  // The buffer is sized freely and the viewport maps it onto the surface;
+  // otherwise the buffer has a whole scale.
+  bool Viewported() const { return Viewport && FractionalScale; }
   void ApplyConfigure();
+  // Without the compositor's preferred scale: the largest of the outputs the
+  // surface is on.
+  void FollowOutputs();
   void Rescale(std::uint32_t NewScale120);
+  // The size the window keeps for itself, in surface units at the scale now:
+  // its outer size in buffer pixels is what stays.
+  void OwnSize(int& Width, int& Height) const;
+  void SetSizeHints(int Width, int Height);
   // A new image of the size, keeping the client pixels that still fit, unless
   // Fresh; the rest painted afresh.
   void Reshape(int SurfaceWidth, int SurfaceHeight, bool Fresh);
@@ -91,6 +104,10 @@ private:
   std::uint32_t PendingSerial = 0;
   bool HavePending = false;
   bool Activated = false, Maximized = false;
+  bool Dictated = false, Resizing = false;
+  // The outer size a user's resize left, in buffer pixels; before one, the form's.
+  bool Resized = false;
+  int ResizedWidth = 0, ResizedHeight = 0;
   int SurfaceWidth = 0, SurfaceHeight = 0;  // the window's size, frame included, in surface units
 
   TFramePart PressedBox = TFramePart::Client;
