@@ -1,0 +1,128 @@
+// The program on Wayland where the density is not one number for good: two
+// outputs of different scale with the window moved between them, and an
+// output's scale changed while the program runs (sway, headless). At every
+// scale the window keeps its outer size in the output's own pixels, starts
+// blank, and after a press holds exactly the figure on those pixels, with no
+// pixel blended by the compositor's scaling.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "Sway.h"
+
+namespace {
+
+constexpr std::uint32_t Face = 0xF0F0F0;
+const std::string Window = "[app_id=\"io.github.parabola_developers.parabola\"] ";
+
+// The button, on a client with no figure: all that is not the face.
+TRect ButtonOf(const TImage& Shot, const TWaylandWindow& W) {
+  int Left = W.Client.W, Right = -1, Top = W.Client.H, Bottom = -1;
+  for (int Y = 0; Y < W.Client.H; ++Y)
+    for (int X = 0; X < W.Client.W; ++X)
+      if (Shot.At(W.Client.X + X, W.Client.Y + Y) != Face) {
+        Left = std::min(Left, X), Right = std::max(Right, X);
+        Top = std::min(Top, Y), Bottom = std::max(Bottom, Y);
+      }
+  return Right < 0 ? TRect{} : TRect{Left, Top, Right - Left + 1, Bottom - Top + 1};
+}
+
+class WaylandDensity : public testing::Test {
+protected:
+  // Waits until Output shows the form at Scale: its stored outer size in the
+  // output's pixels, sway drawing no frame, the button grown by the scale, and
+  // the client, button aside, exactly the background or the figure. The
+  // button is found while there is no figure, and kept for the figure's check.
+  testing::AssertionResult Shows(const std::string& Output, int Scale, bool Plotted,
+                                 std::chrono::milliseconds Limit = WaitLimit) {
+    std::string Last;
+    const bool Shown = WaitUntil([&] {
+      const TImage Shot = Sway->Capture(Output);
+      TWaylandWindow W;
+      if (Shot.Rgb.empty() || !FindWindow(Shot, Face, W)) {
+        Last = "no window on " + Output;
+        return false;
+      }
+      if (!Plotted) Button = ButtonOf(Shot, W);
+      const TRect B = Button;
+      if (W.Outer.W != 456 || W.Outer.H != 426 || !(W.Client == W.Outer)) {
+        Last = "the window is " + ToString(W.Outer) + " with its client at " + ToString(W.Client);
+        return false;
+      }
+      if (std::abs(B.X - 8 * Scale) > Scale || std::abs(B.W - 75 * Scale) > 4 * Scale ||
+          std::abs(B.H - 25 * Scale) > 2 * Scale) {
+        Last = "the button is " + ToString(B);
+        return false;
+      }
+      Last = Differences(Crop(Shot, W.Client), ExpectedClient(W.Client.W, W.Client.H, Plotted), B);
+      return Last.empty();
+    }, Limit);
+    if (Shown) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "at scale " << Scale << " on " << Output << ": " << Last
+                                       << "; the program said: " << Program->Stderr();
+  }
+
+  // Space on the focused button, again until the figure shows: the virtual
+  // keyboard may come before the window has its keymap, and a second press
+  // draws the same figure.
+  testing::AssertionResult PressShowsFigure(const std::string& Output, int Scale) {
+    WaitUntil(
+        [&] {
+          Sway->Type("space");
+          return static_cast<bool>(Shows(Output, Scale, true, 2s));
+        },
+        WaitLimit, 0ms);
+    return Shows(Output, Scale, true);
+  }
+
+  std::unique_ptr<TSway> Sway;
+  std::unique_ptr<TProcess> Program;
+  TRect Button;
+};
+
+// It starts at the scale of the output it is on, not the largest there is,
+// follows the window to the other output and back.
+TEST_F(WaylandDensity, MovedBetweenOutputsOfScaleOneAndTwoItIsExactOnEach) {
+  Sway = std::make_unique<TSway>(2);
+  ASSERT_TRUE(Sway->Command("output HEADLESS-2 scale 2"));
+  Program = Sway->Start({PARABOLA_PATH});
+  const struct {
+    const char* Output;
+    int Scale;
+  } Steps[] = {{"HEADLESS-1", 1}, {"HEADLESS-2", 2}, {"HEADLESS-1", 1}};
+  bool First = true;
+  for (const auto& Step : Steps) {
+    SCOPED_TRACE(Step.Output);
+    if (!std::exchange(First, false)) {
+      ASSERT_TRUE(Sway->Command(Window + "move container to output " + Step.Output));
+      ASSERT_TRUE(Sway->Command(Window + "move position 10 10"));
+      ASSERT_TRUE(Sway->Command(Window + "focus"));
+    }
+    EXPECT_TRUE(Shows(Step.Output, Step.Scale, false));
+    EXPECT_TRUE(PressShowsFigure(Step.Output, Step.Scale));
+  }
+  EXPECT_TRUE(Program->Running());
+}
+
+TEST_F(WaylandDensity, ALiveChangeOfItsOutputsScaleIsFollowed) {
+  Sway = std::make_unique<TSway>(1);
+  Program = Sway->Start({PARABOLA_PATH});
+  bool First = true;
+  for (int Scale : {1, 2, 3, 1}) {
+    SCOPED_TRACE(Scale);
+    if (!std::exchange(First, false)) {
+      ASSERT_TRUE(Sway->Command("output HEADLESS-1 scale " + std::to_string(Scale)));
+      // Where sway puts a floating window after the change is its own affair.
+      ASSERT_TRUE(Sway->Command(Window + "move position 10 10"));
+    }
+    EXPECT_TRUE(Shows("HEADLESS-1", Scale, false));
+    EXPECT_TRUE(PressShowsFigure("HEADLESS-1", Scale));
+  }
+  EXPECT_TRUE(Program->Running());
+}
+
+}  // namespace
