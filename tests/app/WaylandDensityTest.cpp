@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "KWin.h"
 #include "Sway.h"
 
 namespace {
@@ -29,6 +30,14 @@ TRect ButtonOf(const TImage& Shot, const TWaylandWindow& W) {
         Top = std::min(Top, Y), Bottom = std::max(Bottom, Y);
       }
   return Right < 0 ? TRect{} : TRect{Left, Top, Right - Left + 1, Bottom - Top + 1};
+}
+
+// The button grown by the rule: 75 × 25 at (8, 8) scaled by the text height
+// at the density, which is the scale's within the font's hinting.
+bool ScaledButton(const TRect& B, double Scale) {
+  const double Grown = B.H / 25.0;
+  return Grown > Scale - 0.1 && Grown < Scale * 1.15 + 0.1 && std::abs(B.W - 75 * Grown) <= 2 * Grown &&
+         std::abs(B.X - 8 * Grown) <= 1 + Grown && B.Y == B.X;
 }
 
 class WaylandDensity : public testing::Test {
@@ -53,8 +62,7 @@ protected:
         Last = "the window is " + ToString(W.Outer) + " with its client at " + ToString(W.Client);
         return false;
       }
-      if (std::abs(B.X - 8 * Scale) > Scale || std::abs(B.W - 75 * Scale) > 4 * Scale ||
-          std::abs(B.H - 25 * Scale) > 2 * Scale) {
+      if (!ScaledButton(B, Scale)) {
         Last = "the button is " + ToString(B);
         return false;
       }
@@ -123,6 +131,48 @@ TEST_F(WaylandDensity, ALiveChangeOfItsOutputsScaleIsFollowed) {
     EXPECT_TRUE(PressShowsFigure("HEADLESS-1", Scale));
   }
   EXPECT_TRUE(Program->Running());
+}
+
+// The client area: where the face shows, the button inside it.
+TRect FaceOf(const TImage& Shot) {
+  int Left = Shot.W, Right = -1, Top = Shot.H, Bottom = -1;
+  for (int Y = 0; Y < Shot.H; ++Y)
+    for (int X = 0; X < Shot.W; ++X)
+      if (Shot.At(X, Y) == Face) {
+        Left = std::min(Left, X), Right = std::max(Right, X);
+        Top = std::min(Top, Y), Bottom = std::max(Bottom, Y);
+      }
+  return Right < 0 ? TRect{} : TRect{Left, Top, Right - Left + 1, Bottom - Top + 1};
+}
+
+// kwin offers the fractional scale protocol and the viewporter, and first
+// tells the output's scale rounded up to a whole one: the window ends at its
+// stored outer size in the output's pixels, its buffer mapped one to one.
+TEST(WaylandFractional, AtKWinsFractionalScalesTheWindowKeepsItsSizeInTheOutputsPixels) {
+  for (const double Scale : {1.25, 1.5}) {
+    SCOPED_TRACE(Scale);
+    TKWin KWin(Scale, 1024, 768);
+    auto Program = KWin.Start({PARABOLA_PATH});
+    std::string Last;
+    const bool Shown = WaitUntil([&] {
+      const TImage Shot = KWin.Capture();
+      const TRect Client = FaceOf(Shot);
+      if (Client.W != 456 || Client.H != 426) {
+        Last = "the client is " + ToString(Client) + " in a picture of " + std::to_string(Shot.W) + "x" +
+               std::to_string(Shot.H);
+        return false;
+      }
+      TWaylandWindow W{Client, Client};
+      const TRect B = ButtonOf(Shot, W);
+      if (!ScaledButton(B, Scale)) {
+        Last = "the button is " + ToString(B);
+        return false;
+      }
+      Last = Differences(Crop(Shot, Client), ExpectedClient(Client.W, Client.H, false), B);
+      return Last.empty();
+    });
+    EXPECT_TRUE(Shown) << Last << "; the program said: " << Program->Stderr();
+  }
 }
 
 }  // namespace
