@@ -47,9 +47,6 @@ public:
 
   std::string Title;
   TFreeTypeFonts Fonts;
-  // The density the forms are fitted to: 96 per inch at scale 1.
-  int PixelsPerInch = 96;
-
   // The largest integer scale of the outputs, for the cursor theme.
   int OutputScale() const;
   // The scale a new window starts at, before the compositor says which

@@ -312,15 +312,18 @@ void TWlFormWindow::PreferredScale(std::uint32_t New) {
   C.Post(this, [New](TWlFormWindow& W) { W.Rescale(New); });
 }
 
-// A new density: the form fits itself to it as at start-up, the window keeps
-// its outer size in buffer pixels unless the compositor dictates it, and
-// everything is painted afresh on a new buffer, so what was drawn is gone.
+// A new scale is a new density, which the layer fits the form to.
 void TWlFormWindow::Rescale(std::uint32_t New) {
   if (New == Scale120 || New == 0) return;
   Scale120 = New;
-  C.PixelsPerInch = static_cast<int>(std::lround(96.0 * New / 120));
-  Form.ScaleToScreen();
   Frame.Set(Frame.Drawn(), Scale(), IsSizeable(Form));
+  Form.DensityChanged(PixelsPerInch());
+}
+
+// The window keeps its outer size in buffer pixels, unless the compositor
+// dictates its size, and everything is painted afresh on a new buffer, so
+// what was drawn is gone.
+void TWlFormWindow::Refitted() {
   if (!Mapped || SurfaceWidth <= 0) return;
   int Width = SurfaceWidth, Height = SurfaceHeight;
   if (!Dictated) OwnSize(Width, Height);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Controls.h"
+#include "Forms.h"
 #include "Graphics.h"
 
 class TDeadline;
@@ -110,10 +111,6 @@ private:
 };
 
 constexpr int ConnectDeadlineSeconds = 10;
-// Up to five times the stored density: beyond it the button the scaling rule
-// makes, with its caption, would no longer fit the window, which keeps its
-// stored size whatever the density.
-constexpr int MinPixelsPerInch = 48, MaxPixelsPerInch = 480;
 
 // The open connection; throws Exception when none is open.
 TXConnection& Connection();

@@ -21,7 +21,7 @@ public:
   }
   ~TXWindowSystem() override { StopAtspi(); }
 
-  int ScreenPixelsPerInch() override { return Connection->PixelsPerInch(); }
+  int NewWindowPixelsPerInch() override { return Connection->PixelsPerInch(); }
 
   TTextExtent MeasureText(const TFont& AFont, std::string_view Utf8) override { return MeasureXText(AFont, Utf8); }
 
