@@ -4,13 +4,17 @@
 #include <gio/gio.h>
 #include <gio/gunixfdlist.h>
 #include <poll.h>
+#include <linux/input-event-codes.h>
 #include <unistd.h>
+#include <wayland-client.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "fake-input-client-protocol.h"
 
 namespace {
 
@@ -32,6 +36,17 @@ std::uint32_t Lookup(GVariant* Map, const char* Key) {
 
 }  // namespace
 
+struct TKWin::TInput {
+  wl_display* Display = nullptr;
+  wl_registry* Registry = nullptr;
+  org_kde_kwin_fake_input* Fake = nullptr;
+  ~TInput() {
+    if (Fake) org_kde_kwin_fake_input_destroy(Fake);
+    if (Registry) wl_registry_destroy(Registry);
+    if (Display) wl_display_disconnect(Display);
+  }
+};
+
 TKWin::TKWin(double Scale, int AWidth, int AHeight) : Width(AWidth), Height(AHeight) {
   RuntimeDir = Temp.Path() + "/runtime";
   std::filesystem::create_directories(RuntimeDir);
@@ -52,7 +67,7 @@ TKWin::TKWin(double Scale, int AWidth, int AHeight) : Width(AWidth), Height(AHei
   TEnvChanges Env{{"XDG_RUNTIME_DIR", RuntimeDir}, {"HOME", Home}, {"XDG_CONFIG_HOME", Home + "/config"},
                   {"XDG_DATA_HOME", Home + "/data"}, {"XDG_CACHE_HOME", Home + "/cache"},
                   {"DISPLAY", std::nullopt}, {"QT_QPA_PLATFORM", "offscreen"},
-                  {"KWIN_SCREENSHOT_NO_PERMISSION_CHECKS", "1"}};
+                  {"KWIN_SCREENSHOT_NO_PERMISSION_CHECKS", "1"}, {"KWIN_WAYLAND_NO_PERMISSION_CHECKS", "1"}};
   Compositor = std::make_unique<TProcess>(std::vector<std::string>{"dbus-run-session", "--", "sh", "-c", Script},
                                           Env, Temp.Path() + "/kwin");
   if (!WaitUntil([&] {
@@ -63,7 +78,36 @@ TKWin::TKWin(double Scale, int AWidth, int AHeight) : Width(AWidth), Height(AHei
     throw std::runtime_error("kwin_wayland did not start: " + Compositor->Stderr());
 }
 
-TKWin::~TKWin() { Compositor.reset(); }
+TKWin::~TKWin() {
+  Input.reset();
+  Compositor.reset();
+}
+
+void TKWin::Click(double X, double Y) {
+  if (!Input) {
+    Input = std::make_unique<TInput>();
+    Input->Display = wl_display_connect((RuntimeDir + "/" + Socket).c_str());
+    if (!Input->Display) throw std::runtime_error("no connection to kwin for its fake input");
+    Input->Registry = wl_display_get_registry(Input->Display);
+    static const wl_registry_listener Listener = {
+        .global =
+            [](void* Data, wl_registry* Registry, std::uint32_t Name, const char* Interface, std::uint32_t Version) {
+              auto* In = static_cast<TInput*>(Data);
+              if (std::strcmp(Interface, org_kde_kwin_fake_input_interface.name) == 0 && !In->Fake && Version >= 3)
+                In->Fake = static_cast<org_kde_kwin_fake_input*>(
+                    wl_registry_bind(Registry, Name, &org_kde_kwin_fake_input_interface, 3));
+            },
+        .global_remove = [](void*, wl_registry*, std::uint32_t) {}};
+    wl_registry_add_listener(Input->Registry, &Listener, Input.get());
+    wl_display_roundtrip(Input->Display);
+    if (!Input->Fake) throw std::runtime_error("kwin offers no fake input");
+    org_kde_kwin_fake_input_authenticate(Input->Fake, "parabola's tests", "to press the program's button");
+  }
+  org_kde_kwin_fake_input_pointer_motion_absolute(Input->Fake, wl_fixed_from_double(X), wl_fixed_from_double(Y));
+  org_kde_kwin_fake_input_button(Input->Fake, BTN_LEFT, WL_POINTER_BUTTON_STATE_PRESSED);
+  org_kde_kwin_fake_input_button(Input->Fake, BTN_LEFT, WL_POINTER_BUTTON_STATE_RELEASED);
+  wl_display_roundtrip(Input->Display);
+}
 
 TEnvChanges TKWin::ClientEnv() const {
   return {{"XDG_RUNTIME_DIR", RuntimeDir}, {"WAYLAND_DISPLAY", Socket}, {"WAYLAND_SOCKET", std::nullopt},

@@ -147,31 +147,41 @@ TRect FaceOf(const TImage& Shot) {
 
 // kwin offers the fractional scale protocol and the viewporter, and first
 // tells the output's scale rounded up to a whole one: the window ends at its
-// stored outer size in the output's pixels, its buffer mapped one to one.
-TEST(WaylandFractional, AtKWinsFractionalScalesTheWindowKeepsItsSizeInTheOutputsPixels) {
+// stored outer size in the output's pixels, its buffer mapped one to one, and
+// a click leaves exactly the figure on those pixels.
+TEST(WaylandFractional, AtKWinsFractionalScalesTheWindowKeepsItsSizeAndTheFigureIsExact) {
   for (const double Scale : {1.25, 1.5}) {
     SCOPED_TRACE(Scale);
     TKWin KWin(Scale, 1024, 768);
     auto Program = KWin.Start({PARABOLA_PATH});
     std::string Last;
-    const bool Shown = WaitUntil([&] {
-      const TImage Shot = KWin.Capture();
-      const TRect Client = FaceOf(Shot);
-      if (Client.W != 456 || Client.H != 426) {
-        Last = "the client is " + ToString(Client) + " in a picture of " + std::to_string(Shot.W) + "x" +
-               std::to_string(Shot.H);
-        return false;
-      }
-      TWaylandWindow W{Client, Client};
-      const TRect B = ButtonOf(Shot, W);
-      if (!ScaledButton(B, Scale)) {
-        Last = "the button is " + ToString(B);
-        return false;
-      }
-      Last = Differences(Crop(Shot, Client), ExpectedClient(Client.W, Client.H, false), B);
-      return Last.empty();
-    });
-    EXPECT_TRUE(Shown) << Last << "; the program said: " << Program->Stderr();
+    TRect Client, Button;
+    // The button is found while there is no figure, and kept for the figure's check.
+    auto Shows = [&](bool Plotted, std::chrono::milliseconds Limit) {
+      return WaitUntil([&] {
+        const TImage Shot = KWin.Capture();
+        Client = FaceOf(Shot);
+        if (Client.W != 456 || Client.H != 426) {
+          Last = "the client is " + ToString(Client) + " in a picture of " + std::to_string(Shot.W) + "x" +
+                 std::to_string(Shot.H);
+          return false;
+        }
+        if (!Plotted) Button = ButtonOf(Shot, TWaylandWindow{Client, Client});
+        if (!ScaledButton(Button, Scale)) {
+          Last = "the button is " + ToString(Button);
+          return false;
+        }
+        Last = Differences(Crop(Shot, Client), ExpectedClient(Client.W, Client.H, Plotted), Button);
+        return Last.empty();
+      }, Limit);
+    };
+    ASSERT_TRUE(Shows(false, WaitLimit)) << Last << "; the program said: " << Program->Stderr();
+    // Again until it shows: the seat's pointer may reach the program after the first click.
+    WaitUntil([&] {
+      KWin.Click((Client.X + Button.X + Button.W / 2) / Scale, (Client.Y + Button.Y + Button.H / 2) / Scale);
+      return Shows(true, 2s);
+    }, WaitLimit, 0ms);
+    EXPECT_TRUE(Shows(true, WaitLimit)) << Last << "; the program said: " << Program->Stderr();
   }
 }
 
