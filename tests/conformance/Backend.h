@@ -63,6 +63,10 @@ public:
   // The screen the window is on takes another density.
   virtual void ChangeDensity(int Ppi) = 0;
 
+  // Whether the error box is the layer's, fitted like the main form and
+  // following a change; not where it is the system's own message box, which
+  // the system scales.
+  virtual bool BoxFollowsDensity() const { return true; }
   // The error box once it shows; none while it does not.
   virtual std::optional<TBoxLook> Box() = 0;
   // Presses its OK button.
@@ -87,3 +91,4 @@ const std::vector<TBackendEntry>& Backends();
 // The drivers, each in a file of its name.
 std::unique_ptr<TBackend> MakeHeadlessBackend();
 std::unique_ptr<TBackend> MakeX11Backend();
+std::unique_ptr<TBackend> MakeWineBackend();

@@ -78,17 +78,23 @@ TEST_P(Conformance, ExactOnDevicePixelsAndFittedToEveryDensity) {
   const TImage First = Program->Client();
   const int W = First.W, H = First.H;
   ASSERT_GT(Button.W, 0);
+  // The stored button is 25 high at 96 dpi; at the start density it is about
+  // as much larger as the density (the text height in the fitted font decides).
+  const double Scaled = 25.0 * Ppi / 96;
+  EXPECT_NEAR(Button.H, Scaled, 2 + 0.15 * Scaled) << ToString(Button) << ": not fitted to " << Ppi << " dpi";
   EXPECT_TRUE(Blank(W, H)) << "before any press";
 
   // The first press fails into the error box, fitted at the screen's density.
   Program->Press();
   const std::optional<TBoxLook> Box = BoxShows();
   ASSERT_TRUE(Box) << "no error box; the program said: " << Program->Said();
-  EXPECT_GE(Box->OK.H, Button.H - 1) << ToString(*Box) << ": its button as the main form's";
+  if (Program->BoxFollowsDensity()) {
+    EXPECT_GE(Box->OK.H, Button.H - 1) << ToString(*Box) << ": its button as the main form's";
+  }
 
   // Taken to 96 dpi and back while the box is up: both forms follow, the box
   // in the main form's proportion, and come back to exactly where they were.
-  if (Program->ChangesDensity() && Ppi != 96) {
+  if (Program->ChangesDensity() && Program->BoxFollowsDensity() && Ppi != 96) {
     Program->ChangeDensity(96);
     const TRect Button96 = ButtonLeaves(Button);
     std::optional<TBoxLook> Box96;
