@@ -222,9 +222,10 @@ LRESULT TWinFormWindow::Dispatch(UINT Message, WPARAM W, LPARAM L) {
       // Moved to a screen of another density: fitted to it by the rule the
       // start used, in the place the system suggests for it there.
       Guarded(&Form, [this, W] { Form.DensityChanged(HIWORD(W)); });
-      const auto* R = reinterpret_cast<const RECT*>(L);
-      SetWindowPos(Handle, nullptr, R->left, R->top, R->right - R->left, R->bottom - R->top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+      // Without a suggested place (another program telling), the window keeps its own.
+      if (const auto* R = reinterpret_cast<const RECT*>(L))
+        SetWindowPos(Handle, nullptr, R->left, R->top, R->right - R->left, R->bottom - R->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
     case WM_CLOSE:

@@ -202,6 +202,8 @@ void TXFormWindow::FixDialogSize() {
 
 int TXFormWindow::PixelsPerInch() const { return Connection().PixelsPerInch(); }
 
+void TXFormWindow::DensityChanged() { Form.DensityChanged(PixelsPerInch()); }
+
 // The font is opened before anything draws with it; the whole client area is
 // cleared to the background, and the server's exposures have it painted.
 void TXFormWindow::Refitted() {

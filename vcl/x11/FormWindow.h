@@ -24,6 +24,8 @@ public:
   // X has one density for the whole screen.
   int PixelsPerInch() const override;
   void Refitted() override;
+  // The screen's density changed: the form is told.
+  void DensityChanged();
 
   void HandleEvent(const XEvent& Event) override;
   TControl& Control() const override;
