@@ -47,7 +47,7 @@ protected:
   // the client, button aside, exactly the background or the figure. The
   // button is found while there is no figure, and kept for the figure's check.
   testing::AssertionResult Shows(const std::string& Output, int Scale, bool Plotted,
-                                 std::chrono::milliseconds Limit = WaitLimit) {
+                                 std::chrono::milliseconds Limit = WaitLimit, int Width = 456, int Height = 426) {
     std::string Last;
     const bool Shown = WaitUntil([&] {
       const TImage Shot = Sway->Capture(Output);
@@ -58,7 +58,7 @@ protected:
       }
       if (!Plotted) Button = ButtonOf(Shot, W);
       const TRect B = Button;
-      if (W.Outer.W != 456 || W.Outer.H != 426 || !(W.Client == W.Outer)) {
+      if (W.Outer.W != Width || W.Outer.H != Height || !(W.Client == W.Outer)) {
         Last = "the window is " + ToString(W.Outer) + " with its client at " + ToString(W.Client);
         return false;
       }
@@ -131,6 +131,25 @@ TEST_F(WaylandDensity, ALiveChangeOfItsOutputsScaleIsFollowed) {
     EXPECT_TRUE(PressShowsFigure("HEADLESS-1", Scale));
   }
   EXPECT_TRUE(Program->Running());
+}
+
+// A size sway gives the floating window is taken at a scale of 2, though the
+// window keeps its own size against kwin's repeats of old ones.
+TEST_F(WaylandDensity, ASizeTheCompositorGivesAFloatingWindowIsTaken) {
+  Sway = std::make_unique<TSway>(1);
+  ASSERT_TRUE(Sway->Command("output HEADLESS-1 scale 2"));
+  Program = Sway->Start({PARABOLA_PATH});
+  ASSERT_TRUE(Shows("HEADLESS-1", 2, false));
+  // sway may take a border's share from the size asked for.
+  ASSERT_TRUE(Sway->Command(Window + "resize set 250 200"));
+  ASSERT_TRUE(Sway->Command(Window + "move position 10 10"));
+  TWaylandWindow Given;
+  EXPECT_TRUE(WaitUntil([&] {
+    const TImage Shot = Sway->Capture("HEADLESS-1");
+    return !Shot.Rgb.empty() && FindWindow(Shot, Face, Given) && Given.Outer.W > 490 && Given.Outer.W <= 500 &&
+           Given.Outer.H > 390 && Given.Outer.H <= 400;
+  })) << "the window is " << ToString(Given.Outer);
+  EXPECT_TRUE(Shows("HEADLESS-1", 2, false, WaitLimit, Given.Outer.W, Given.Outer.H));
 }
 
 // The client area: where the face shows, the button inside it.

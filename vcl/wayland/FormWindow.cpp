@@ -172,11 +172,13 @@ void TWlFormWindow::SurfaceConfigure(std::uint32_t Serial) {
 
 void TWlFormWindow::DecorationMode(bool ServerSide) { Frame.Set(!ServerSide, Scale(), IsSizeable(Form)); }
 
-void TWlFormWindow::OwnSize(int& Width, int& Height) const {
+void TWlFormWindow::OwnSize(int& Width, int& Height) {
   // A box sized by its contents gets its frame around them, where we draw it.
   const int Extra = Form.SizeIsClientSize;
   Width = ToSurface(Resized ? ResizedWidth : Form.Width + Extra * Frame.Width(), Scale120);
   Height = ToSurface(Resized ? ResizedHeight : Form.Height + Extra * Frame.Height(), Scale120);
+  if (std::find(OwnSizes.begin(), OwnSizes.end(), std::pair{Width, Height}) == OwnSizes.end() && OwnSizes.size() < 8)
+    OwnSizes.emplace_back(Width, Height);
 }
 
 void TWlFormWindow::SetSizeHints(int Width, int Height) {
@@ -189,14 +191,18 @@ void TWlFormWindow::SetSizeHints(int Width, int Height) {
   }
 }
 
-// A size the compositor merely hints at for a floating window (kwin repeats
-// the size it last saw, which may be from before a change of scale) is not
-// taken: the window keeps its own outer size in buffer pixels.
+// A floating window's size in a configure is the compositor's wish, unless it
+// is one the window chose itself since the compositor last gave one: kwin
+// repeats the size it last saw, which may be from before a change of scale,
+// and that echo must not undo the window's outer size in buffer pixels.
 void TWlFormWindow::ApplyConfigure() {
   HavePending = false;
   int Width = PendingWidth, Height = PendingHeight;
-  if (Width > 0 && Height > 0 && (Dictated || Resizing)) {
-    if (Resizing) {
+  const bool Echo = !Dictated && !Resizing &&
+                    std::find(OwnSizes.begin(), OwnSizes.end(), std::pair{Width, Height}) != OwnSizes.end();
+  if (Width > 0 && Height > 0 && !Echo) {
+    OwnSizes.clear();
+    if (!Dictated) {
       Resized = true;
       ResizedWidth = ToBuffer(Width, Scale120);
       ResizedHeight = ToBuffer(Height, Scale120);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Buffers.h"
@@ -50,7 +51,7 @@ public:
 
   // Listeners' entry points.
   // Dictated: the size is the compositor's to give (maximised, full screen,
-  // tiled); Resizing: the user drags an edge. Otherwise a size is a hint.
+  // tiled); Resizing: the user drags an edge.
   void ToplevelConfigure(int Width, int Height, bool Activated, bool Maximized, bool Dictated, bool Resizing);
   void SurfaceConfigure(std::uint32_t Serial);
   void DecorationMode(bool ServerSide);
@@ -72,8 +73,8 @@ private:
   void FollowOutputs();
   void Rescale(std::uint32_t NewScale120);
   // The size the window keeps for itself, in surface units at the scale now:
-  // its outer size in buffer pixels is what stays.
-  void OwnSize(int& Width, int& Height) const;
+  // its outer size in buffer pixels is what stays. Remembered in OwnSizes.
+  void OwnSize(int& Width, int& Height);
   void SetSizeHints(int Width, int Height);
   // A new image of the size, keeping the client pixels that still fit, unless
   // Fresh; the rest painted afresh.
@@ -112,6 +113,9 @@ private:
   // The outer size a user's resize left, in buffer pixels; before one, the form's.
   bool Resized = false;
   int ResizedWidth = 0, ResizedHeight = 0;
+  // The sizes, in surface units, the window chose itself since the compositor
+  // last gave one; a few at most (one per change of scale).
+  std::vector<std::pair<int, int>> OwnSizes;
   int SurfaceWidth = 0, SurfaceHeight = 0;  // the window's size, frame included, in surface units
 
   TFramePart PressedBox = TFramePart::Client;
