@@ -303,11 +303,24 @@ void TWlFormWindow::OutputChanged(wl_output* Output, bool Removed) {
 }
 
 // On no output (off every screen, say) the window keeps the scale it had.
+// A window across two outputs of different scale may be on both at the
+// smaller scale and on one alone at the larger, as its size follows the
+// scale: the compositor's enters and leaves then alternate for ever. The
+// third reversal in a row that would lower the scale is not followed, and the
+// window settles at the larger; any event that changes nothing ends the run.
 void TWlFormWindow::FollowOutputs() {
   if (FractionalScale || Outputs.empty()) return;
   int Largest = 1;
   for (wl_output* O : Outputs) Largest = std::max(Largest, C.ScaleOf(O));
-  Rescale(static_cast<std::uint32_t>(120 * Largest));
+  const auto New = static_cast<std::uint32_t>(120 * Largest);
+  if (New == Scale120) {
+    Reversals = 0;
+    return;
+  }
+  Reversals = New == ScaleBefore ? Reversals + 1 : 0;
+  if (Reversals >= 3 && New < Scale120) return;
+  ScaleBefore = Scale120;
+  Rescale(New);
 }
 
 void TWlFormWindow::PreferredScale(std::uint32_t New) {

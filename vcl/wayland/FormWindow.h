@@ -103,6 +103,10 @@ private:
   std::vector<wl_output*> Outputs;  // those the surface is on
 
   std::uint32_t Scale120 = 120;
+  // The scale before the outputs last changed it, and how many such changes
+  // in a row each went back to the one before (see FollowOutputs).
+  std::uint32_t ScaleBefore = 0;
+  int Reversals = 0;
   bool Mapped = false, Configured = false;
   // The last configure, applied when the compositor ends it with its serial.
   int PendingWidth = 0, PendingHeight = 0;
