@@ -17,23 +17,6 @@ std::string ReadAll(const std::string& Path) {
   return Text.str();
 }
 
-// A binary PPM as ImageMagick writes it.
-TImage ParsePpm(const std::string& Data) {
-  std::istringstream In(Data);
-  std::string Magic;
-  int W = 0, H = 0, Max = 0;
-  In >> Magic >> W >> H >> Max;
-  In.get();
-  if (Magic != "P6" || W <= 0 || H <= 0 || Max != 255) throw std::runtime_error("not an 8-bit PPM picture");
-  TImage Image{W, H, std::vector<std::uint32_t>(static_cast<std::size_t>(W) * static_cast<std::size_t>(H))};
-  for (auto& Pixel : Image.Rgb) {
-    unsigned char Rgb[3];
-    if (!In.read(reinterpret_cast<char*>(Rgb), 3)) throw std::runtime_error("a PPM picture cut short");
-    Pixel = (static_cast<std::uint32_t>(Rgb[0]) << 16) | (static_cast<std::uint32_t>(Rgb[1]) << 8) | Rgb[2];
-  }
-  return Image;
-}
-
 bool AllBackground(const TImage& Image) {
   if (Image.Rgb.empty()) return false;
   for (int Y = 0; Y < Image.H; ++Y)
@@ -139,6 +122,22 @@ TImage TWeston::Capture() {
 void TWeston::Kill(int Signal) {
   kill(Compositor->Pid(), Signal);
   if (!Compositor->WaitForExit()) throw std::runtime_error("weston outlived its kill");
+}
+
+TImage ParsePpm(const std::string& Data) {
+  std::istringstream In(Data);
+  std::string Magic;
+  int W = 0, H = 0, Max = 0;
+  In >> Magic >> W >> H >> Max;
+  In.get();
+  if (Magic != "P6" || W <= 0 || H <= 0 || Max != 255) throw std::runtime_error("not an 8-bit PPM picture");
+  TImage Image{W, H, std::vector<std::uint32_t>(static_cast<std::size_t>(W) * static_cast<std::size_t>(H))};
+  for (auto& Pixel : Image.Rgb) {
+    unsigned char Rgb[3];
+    if (!In.read(reinterpret_cast<char*>(Rgb), 3)) throw std::runtime_error("a PPM picture cut short");
+    Pixel = (static_cast<std::uint32_t>(Rgb[0]) << 16) | (static_cast<std::uint32_t>(Rgb[1]) << 8) | Rgb[2];
+  }
+  return Image;
 }
 
 TImage Crop(const TImage& Image, const TRect& R) {

@@ -60,3 +60,6 @@ struct TWaylandWindow {
 bool FindWindow(const TImage& Image, std::uint32_t ClientColor, TWaylandWindow& Found);
 
 TImage Crop(const TImage& Image, const TRect& R);
+
+// A binary 8-bit PPM, as ImageMagick and grim write it; throws when it is not one.
+TImage ParsePpm(const std::string& Data);

@@ -148,7 +148,6 @@ TWlConnection::TWlConnection(const std::string& ATitle) : Title(ATitle) {
       AddEventSource(Repeat);
       RepeatWaited = true;
     }
-    PixelsPerInch = 96 * OutputScale();
   } catch (...) {
     Close();
     throw;
@@ -212,13 +211,20 @@ void TWlConnection::Global(std::uint32_t Name, const char* Interface, std::uint3
     O->Owner = this;
     O->Name = Name;
     O->Output = Bind<wl_output>(Registry, Name, &wl_output_interface, Version, 3);
+    // Scale bounded: a compositor's number beyond any screen's is not believed.
     static const wl_output_listener Listener = {
         .geometry = [](void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
                        const char*, const char*, std::int32_t) {},
         .mode = [](void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {},
-        .done = [](void*, wl_output*) {},
-        .scale = [](void* Data, wl_output*, std::int32_t Scale) {
-          static_cast<TOutput*>(Data)->Scale = std::max(1, Scale);
+        .done = [](void* Data, wl_output*) {
+          auto* Out = static_cast<TOutput*>(Data);
+          Out->Owner->OutputChanged(*Out, false);
+        },
+        .scale = [](void* Data, wl_output* Output, std::int32_t Scale) {
+          auto* Out = static_cast<TOutput*>(Data);
+          Out->PendingScale = std::clamp(Scale, 1, MaxOutputScale);
+          // Before version 2 no done follows: the scale holds at once.
+          if (wl_output_get_version(Output) < WL_OUTPUT_DONE_SINCE_VERSION) Out->Owner->OutputChanged(*Out, false);
         },
         .name = [](void*, wl_output*, const char*) {},
         .description = [](void*, wl_output*, const char*) {},
@@ -231,15 +237,28 @@ void TWlConnection::Global(std::uint32_t Name, const char* Interface, std::uint3
 void TWlConnection::GlobalRemove(std::uint32_t Name) {
   std::erase_if(Outputs, [&](const auto& O) {
     if (O->Name != Name) return false;
+    OutputChanged(*O, true);
     ReleaseOutput(O->Output);
     return true;
   });
+}
+
+void TWlConnection::OutputChanged(TOutput& Output, bool Removed) {
+  if (!Removed && Output.PendingScale == Output.Scale) return;
+  Output.Scale = Output.PendingScale;
+  for (auto& [Surface, Window] : Windows) Window->OutputChanged(Output.Output, Removed);
 }
 
 int TWlConnection::OutputScale() const {
   int Largest = 1;
   for (const auto& O : Outputs) Largest = std::max(Largest, O->Scale);
   return Largest;
+}
+
+int TWlConnection::StartScale() const {
+  int Smallest = Outputs.empty() ? 1 : MaxOutputScale;
+  for (const auto& O : Outputs) Smallest = std::min(Smallest, O->Scale);
+  return Smallest;
 }
 
 int TWlConnection::ScaleOf(wl_output* Output) const {

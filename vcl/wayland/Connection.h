@@ -47,11 +47,11 @@ public:
 
   std::string Title;
   TFreeTypeFonts Fonts;
-  // The density the forms are fitted to: 96 per inch at scale 1.
-  int PixelsPerInch = 96;
-
-  // The largest integer scale of the outputs, which a new window starts at.
+  // The largest integer scale of the outputs, for the cursor theme.
   int OutputScale() const;
+  // The scale a new window starts at, before the compositor says which
+  // outputs it is on: the smallest, which is every output's where all agree.
+  int StartScale() const;
   int ScaleOf(wl_output* Output) const;
 
   // Our windows, by surface, for the seat's events.
@@ -97,7 +97,10 @@ private:
     wl_output* Output;
     std::uint32_t Name;
     int Scale = 1;
+    int PendingScale = 1;  // applied by the output's done, which ends a change
   };
+  // An output's scale changed, or the output is gone (Removed): the windows on it follow.
+  void OutputChanged(TOutput& Output, bool Removed);
   struct TPosted {
     std::uint64_t Window;
     std::function<void(TWlFormWindow&)> Work;
@@ -156,6 +159,8 @@ private:
 };
 
 constexpr int ConnectDeadlineSeconds = 10;
+// The largest scale believed, as 480 dpi is on X: the form no longer fits beyond.
+constexpr int MaxOutputScale = 5;
 
 // The open connection; throws Exception when none is open.
 TWlConnection& Compositor();

@@ -29,13 +29,19 @@ const xdg_surface_listener SurfaceListener = {
 const xdg_toplevel_listener ToplevelListener = {
     .configure =
         [](void* Data, xdg_toplevel*, std::int32_t Width, std::int32_t Height, wl_array* States) {
-          bool Activated = false, Maximized = false;
+          bool Activated = false, Maximized = false, Dictated = false, Resizing = false;
           for (auto* State = static_cast<std::uint32_t*>(States->data);
-               reinterpret_cast<char*>(State) < static_cast<char*>(States->data) + States->size; ++State) {
+               reinterpret_cast<char*>(State + 1) <= static_cast<char*>(States->data) + States->size; ++State) {
             Activated |= *State == XDG_TOPLEVEL_STATE_ACTIVATED;
             Maximized |= *State == XDG_TOPLEVEL_STATE_MAXIMIZED;
+            Resizing |= *State == XDG_TOPLEVEL_STATE_RESIZING;
+            for (auto Fixed : {XDG_TOPLEVEL_STATE_MAXIMIZED, XDG_TOPLEVEL_STATE_FULLSCREEN,
+                               XDG_TOPLEVEL_STATE_TILED_LEFT, XDG_TOPLEVEL_STATE_TILED_RIGHT,
+                               XDG_TOPLEVEL_STATE_TILED_TOP, XDG_TOPLEVEL_STATE_TILED_BOTTOM})
+              Dictated |= *State == static_cast<std::uint32_t>(Fixed);
           }
-          static_cast<TWlFormWindow*>(Data)->ToplevelConfigure(Width, Height, Activated, Maximized);
+          static_cast<TWlFormWindow*>(Data)->ToplevelConfigure(Width, Height, Activated, Maximized, Dictated,
+                                                               Resizing);
         },
     .close =
         [](void* Data, xdg_toplevel*) {
@@ -76,7 +82,7 @@ TWlFormWindow::TWlFormWindow(TForm& AForm)
     FractionalScale = wp_fractional_scale_manager_v1_get_fractional_scale(C.FractionalScale, Surface);
     wp_fractional_scale_v1_add_listener(FractionalScale, &FractionalListener, this);
   }
-  Scale120 = static_cast<std::uint32_t>(120 * C.OutputScale());
+  Scale120 = static_cast<std::uint32_t>(120 * C.StartScale());
   Frame.Set(!C.Decorations, Scale(), IsSizeable(Form));
 }
 
@@ -146,11 +152,14 @@ void TWlFormWindow::Hide() {
 
 // ---- size, scale and frame ----------------------------------------------------
 
-void TWlFormWindow::ToplevelConfigure(int Width, int Height, bool AActivated, bool AMaximized) {
+void TWlFormWindow::ToplevelConfigure(int Width, int Height, bool AActivated, bool AMaximized, bool ADictated,
+                                      bool AResizing) {
   PendingWidth = Width;
   PendingHeight = Height;
   Activated = AActivated;
   Maximized = AMaximized;
+  Dictated = ADictated;
+  Resizing = AResizing;
 }
 
 void TWlFormWindow::SurfaceConfigure(std::uint32_t Serial) {
@@ -163,21 +172,16 @@ void TWlFormWindow::SurfaceConfigure(std::uint32_t Serial) {
 
 void TWlFormWindow::DecorationMode(bool ServerSide) { Frame.Set(!ServerSide, Scale(), IsSizeable(Form)); }
 
-void TWlFormWindow::ApplyConfigure() {
-  HavePending = false;
-  int Width = PendingWidth, Height = PendingHeight;
-  if (Width <= 0 || Height <= 0) {
-    if (SurfaceWidth > 0) {
-      Width = SurfaceWidth;
-      Height = SurfaceHeight;
-    } else {
-      // The stored outer size, frame included where we draw it; a box sized by
-      // its contents gets its frame around them.
-      const int Extra = Form.SizeIsClientSize;
-      Width = ToSurface(Form.Width + Extra * Frame.Width(), Scale120);
-      Height = ToSurface(Form.Height + Extra * Frame.Height(), Scale120);
-    }
-  }
+void TWlFormWindow::OwnSize(int& Width, int& Height) {
+  // A box sized by its contents gets its frame around them, where we draw it.
+  const int Extra = Form.SizeIsClientSize;
+  Width = ToSurface(Resized ? ResizedWidth : Form.Width + Extra * Frame.Width(), Scale120);
+  Height = ToSurface(Resized ? ResizedHeight : Form.Height + Extra * Frame.Height(), Scale120);
+  if (std::find(OwnSizes.begin(), OwnSizes.end(), std::pair{Width, Height}) == OwnSizes.end() && OwnSizes.size() < 8)
+    OwnSizes.emplace_back(Width, Height);
+}
+
+void TWlFormWindow::SetSizeHints(int Width, int Height) {
   if (!IsSizeable(Form)) {
     xdg_toplevel_set_min_size(Toplevel, Width, Height);
     xdg_toplevel_set_max_size(Toplevel, Width, Height);
@@ -185,6 +189,28 @@ void TWlFormWindow::ApplyConfigure() {
     const int FrameWidth = ToSurface(Frame.Width(), Scale120), FrameHeight = ToSurface(Frame.Height(), Scale120);
     xdg_toplevel_set_min_size(Toplevel, FrameWidth + 1 + (Frame.Drawn() ? 3 * FrameHeight : 0), FrameHeight + 1);
   }
+}
+
+// A floating window's size in a configure is the compositor's wish, unless it
+// is one the window chose itself since the compositor last gave one: kwin
+// repeats the size it last saw, which may be from before a change of scale,
+// and that echo must not undo the window's outer size in buffer pixels.
+void TWlFormWindow::ApplyConfigure() {
+  HavePending = false;
+  int Width = PendingWidth, Height = PendingHeight;
+  const bool Echo = !Dictated && !Resizing &&
+                    std::find(OwnSizes.begin(), OwnSizes.end(), std::pair{Width, Height}) != OwnSizes.end();
+  if (Width > 0 && Height > 0 && !Echo) {
+    OwnSizes.clear();
+    if (!Dictated) {
+      Resized = true;
+      ResizedWidth = ToBuffer(Width, Scale120);
+      ResizedHeight = ToBuffer(Height, Scale120);
+    }
+  } else {
+    OwnSize(Width, Height);
+  }
+  SetSizeHints(Width, Height);
   Reshape(Width, Height, false);
   xdg_surface_ack_configure(XdgSurface, PendingSerial);
   xdg_surface_set_window_geometry(XdgSurface, 0, 0, SurfaceWidth, SurfaceHeight);
@@ -195,7 +221,7 @@ void TWlFormWindow::Reshape(int Width, int Height, bool Fresh) {
   const int BufferWidth = ToBuffer(Width, Scale120), BufferHeight = ToBuffer(Height, Scale120);
   SurfaceWidth = Width;
   SurfaceHeight = Height;
-  if (Fractional() && Viewport) {
+  if (Viewported()) {
     wl_surface_set_buffer_scale(Surface, 1);
     wp_viewport_set_destination(Viewport, Width, Height);
   } else {
@@ -261,32 +287,68 @@ void TWlFormWindow::PaintButton(TWlButtonWindow& B) {
 void TWlFormWindow::Detach(TWlButtonWindow* Button) { std::erase(Buttons, Button); }
 
 void TWlFormWindow::OutputEntered(wl_output* Output) {
-  Outputs.push_back(Output);
-  if (FractionalScale) return;
+  if (std::find(Outputs.begin(), Outputs.end(), Output) == Outputs.end()) Outputs.push_back(Output);
+  C.Post(this, [](TWlFormWindow& W) { W.FollowOutputs(); });
+}
+
+void TWlFormWindow::OutputLeft(wl_output* Output) {
+  std::erase(Outputs, Output);
+  C.Post(this, [](TWlFormWindow& W) { W.FollowOutputs(); });
+}
+
+void TWlFormWindow::OutputChanged(wl_output* Output, bool Removed) {
+  if (std::find(Outputs.begin(), Outputs.end(), Output) == Outputs.end()) return;
+  if (Removed) std::erase(Outputs, Output);
+  C.Post(this, [](TWlFormWindow& W) { W.FollowOutputs(); });
+}
+
+// On no output (off every screen, say) the window keeps the scale it had.
+// A window across two outputs of different scale may be on both at the
+// smaller scale and on one alone at the larger, as its size follows the
+// scale: the compositor's enters and leaves then alternate for ever. The
+// third reversal in a row that would lower the scale is not followed, and the
+// window settles at the larger; any event that changes nothing ends the run.
+void TWlFormWindow::FollowOutputs() {
+  if (FractionalScale || Outputs.empty()) return;
   int Largest = 1;
   for (wl_output* O : Outputs) Largest = std::max(Largest, C.ScaleOf(O));
   const auto New = static_cast<std::uint32_t>(120 * Largest);
-  C.Post(this, [New](TWlFormWindow& W) { W.Rescale(New); });
+  if (New == Scale120) {
+    Reversals = 0;
+    return;
+  }
+  Reversals = New == ScaleBefore ? Reversals + 1 : 0;
+  if (Reversals >= 3 && New < Scale120) return;
+  ScaleBefore = Scale120;
+  Rescale(New);
 }
 
-void TWlFormWindow::OutputLeft(wl_output* Output) { std::erase(Outputs, Output); }
-
 void TWlFormWindow::PreferredScale(std::uint32_t New) {
+  if (New == 0) return;
+  New = std::min<std::uint32_t>(New, 120 * MaxOutputScale);
   // Without a viewport only whole scales can be shown.
   if (!Viewport) New = std::max<std::uint32_t>(120, (New + 60) / 120 * 120);
   C.Post(this, [New](TWlFormWindow& W) { W.Rescale(New); });
 }
 
-// A new density: the form fits itself to it as at start-up, and everything is
-// painted afresh on a new buffer, so what was drawn is gone.
+// A new scale is a new density, which the layer fits the form to.
 void TWlFormWindow::Rescale(std::uint32_t New) {
   if (New == Scale120 || New == 0) return;
   Scale120 = New;
-  C.PixelsPerInch = static_cast<int>(std::lround(96.0 * New / 120));
-  Form.ScaleToScreen();
   Frame.Set(Frame.Drawn(), Scale(), IsSizeable(Form));
+  Form.DensityChanged(PixelsPerInch());
+}
+
+// The window keeps its outer size in buffer pixels, unless the compositor
+// dictates its size, and everything is painted afresh on a new buffer, so
+// what was drawn is gone.
+void TWlFormWindow::Refitted() {
   if (!Mapped || SurfaceWidth <= 0) return;
-  Reshape(SurfaceWidth, SurfaceHeight, true);
+  int Width = SurfaceWidth, Height = SurfaceHeight;
+  if (!Dictated) OwnSize(Width, Height);
+  SetSizeHints(Width, Height);
+  Reshape(Width, Height, true);
+  xdg_surface_set_window_geometry(XdgSurface, 0, 0, SurfaceWidth, SurfaceHeight);
   CommitNeeded = true;
 }
 

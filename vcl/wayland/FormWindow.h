@@ -2,8 +2,10 @@
 // A form's toplevel on Wayland: an xdg_toplevel whose pixels we keep and
 // present ourselves, framed by the compositor where it offers to, else by us.
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Buffers.h"
@@ -29,6 +31,9 @@ public:
   void SetPixel(int X, int Y, TColor Color) override;
   TColor GetPixel(int X, int Y) override;
   std::unique_ptr<TWindowDriver> CreateButton(TButton& Button) override;
+  int PixelsPerInch() const override { return static_cast<int>(std::lround(96.0 * Scale120 / 120)); }
+  // Everything painted afresh on a new buffer at the window's scale.
+  void Refitted() override;
 
   // What changed since the last present reaches the compositor.
   void Present();
@@ -45,19 +50,32 @@ public:
   void Input(const TInputEvent& Event);
 
   // Listeners' entry points.
-  void ToplevelConfigure(int Width, int Height, bool Activated, bool Maximized);
+  // Dictated: the size is the compositor's to give (maximised, full screen,
+  // tiled); Resizing: the user drags an edge.
+  void ToplevelConfigure(int Width, int Height, bool Activated, bool Maximized, bool Dictated, bool Resizing);
   void SurfaceConfigure(std::uint32_t Serial);
   void DecorationMode(bool ServerSide);
   void OutputEntered(wl_output* Output);
   void OutputLeft(wl_output* Output);
+  // An output's scale changed, or the output is gone (Removed).
+  void OutputChanged(wl_output* Output, bool Removed);
   void PreferredScale(std::uint32_t Scale120);
 
 private:
   // The window's scale: buffer pixels per surface unit.
   double Scale() const { return Scale120 / 120.0; }
-  bool Fractional() const { return Scale120 % 120 != 0; }
+  // The buffer is sized freely and the viewport maps it onto the surface;
+  // otherwise the buffer has a whole scale.
+  bool Viewported() const { return Viewport && FractionalScale; }
   void ApplyConfigure();
+  // Without the compositor's preferred scale: the largest of the outputs the
+  // surface is on.
+  void FollowOutputs();
   void Rescale(std::uint32_t NewScale120);
+  // The size the window keeps for itself, in surface units at the scale now:
+  // its outer size in buffer pixels is what stays. Remembered in OwnSizes.
+  void OwnSize(int& Width, int& Height);
+  void SetSizeHints(int Width, int Height);
   // A new image of the size, keeping the client pixels that still fit, unless
   // Fresh; the rest painted afresh.
   void Reshape(int SurfaceWidth, int SurfaceHeight, bool Fresh);
@@ -85,12 +103,23 @@ private:
   std::vector<wl_output*> Outputs;  // those the surface is on
 
   std::uint32_t Scale120 = 120;
+  // The scale before the outputs last changed it, and how many such changes
+  // in a row each went back to the one before (see FollowOutputs).
+  std::uint32_t ScaleBefore = 0;
+  int Reversals = 0;
   bool Mapped = false, Configured = false;
   // The last configure, applied when the compositor ends it with its serial.
   int PendingWidth = 0, PendingHeight = 0;
   std::uint32_t PendingSerial = 0;
   bool HavePending = false;
   bool Activated = false, Maximized = false;
+  bool Dictated = false, Resizing = false;
+  // The outer size a user's resize left, in buffer pixels; before one, the form's.
+  bool Resized = false;
+  int ResizedWidth = 0, ResizedHeight = 0;
+  // The sizes, in surface units, the window chose itself since the compositor
+  // last gave one; a few at most (one per change of scale).
+  std::vector<std::pair<int, int>> OwnSizes;
   int SurfaceWidth = 0, SurfaceHeight = 0;  // the window's size, frame included, in surface units
 
   TFramePart PressedBox = TFramePart::Client;
