@@ -91,4 +91,5 @@ const std::vector<TBackendEntry>& Backends();
 // The drivers, each in a file of its name.
 std::unique_ptr<TBackend> MakeHeadlessBackend();
 std::unique_ptr<TBackend> MakeX11Backend();
+std::unique_ptr<TBackend> MakeX11OpenboxBackend();
 std::unique_ptr<TBackend> MakeWineBackend();

@@ -6,6 +6,8 @@ const std::vector<TBackendEntry>& Backends() {
       {"Headless", {96, 120, 144, 192, 240, 252}, MakeHeadlessBackend},
       // Xft.dpi, as a desktop's settings give it.
       {"X11", {96, 120, 144, 192, 240}, MakeX11Backend},
+      // The same under a window manager, whose frame and placement come between.
+      {"X11Openbox", {96, 192}, MakeX11OpenboxBackend},
       // LogPixels, as the system's display settings give it.
       {"Wine", {96, 120, 144, 192, 240}, MakeWineBackend},
   };

@@ -1,4 +1,4 @@
-// X on a private Xvfb without a window manager: the density is Xft.dpi in the
+// X on a private Xvfb, bare or under openbox: the density is Xft.dpi in the
 // root window's resources, set before the start and changed while it runs,
 // as a desktop's settings do.
 
@@ -13,8 +13,10 @@ namespace {
 
 class TX11Backend : public TBackend {
 public:
+  explicit TX11Backend(TWindowManager AWm) : Wm(AWm) {}
+
   void Start(int Ppi) override {
-    Screen = std::make_unique<TScreen>(TWindowManager::Bare);
+    Screen = std::make_unique<TScreen>(Wm);
     SetDensity(Ppi);
     Process = Screen->Start({FAILONCE_PATH});
     Form = Screen->WaitForWindow("Fails once");
@@ -27,6 +29,8 @@ public:
       return Screen->Capture({R.X + B->X, R.Y + B->Y, 2, 1}).At(1, 0) == ScreenRgb(clBtnHighlight);
     });
     if (!Painted) throw std::runtime_error("the button was never painted; the program said: " + Process->Stderr());
+    // A window manager may still take the window in hand: start where a user would, once it has.
+    if (Wm != TWindowManager::Bare) WaitUntil([&] { return Screen->Focus() == Form; });
   }
 
   TImage Client() override { return Screen->Capture(Screen->ClientRect(Form)); }
@@ -89,6 +93,7 @@ private:
     return TRect{A.x, A.y, A.width, A.height};
   }
 
+  const TWindowManager Wm;
   std::unique_ptr<TScreen> Screen;
   std::unique_ptr<TProcess> Process;
   Window Form = 0;  // the main form's client window
@@ -96,4 +101,5 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TBackend> MakeX11Backend() { return std::make_unique<TX11Backend>(); }
+std::unique_ptr<TBackend> MakeX11Backend() { return std::make_unique<TX11Backend>(TWindowManager::Bare); }
+std::unique_ptr<TBackend> MakeX11OpenboxBackend() { return std::make_unique<TX11Backend>(TWindowManager::Openbox); }
