@@ -55,6 +55,10 @@ public:
   virtual std::unique_ptr<TWindowDriver> CreateButton(TButton& Button) = 0;
   // The client area's top-left corner on the screen, as far as the system tells.
   virtual void ClientOrigin(int& X, int& Y) { X = Y = 0; }
+  // The window manager's frame around the client area, where it states one.
+  virtual bool FrameExtents(int& /*Left*/, int& /*Right*/, int& /*Top*/, int& /*Bottom*/) { return false; }
+  // Asks for the keyboard, where the window system lets a program ask.
+  virtual void Activate() {}
 };
 
 class TWindowSystem {

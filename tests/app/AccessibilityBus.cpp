@@ -104,18 +104,7 @@ void TAccessibilityBus::KillAccessibilityBus() {
   if (!Launcher) return;
   // The registry is started by the accessibility bus, outside our process
   // group: it is found by its name there.
-  if (GVariant* A = Call(Address, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", nullptr)) {
-    const char* A11y = nullptr;
-    g_variant_get(A, "(&s)", &A11y);
-    if (GVariant* P = Call(A11y, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                           "GetConnectionUnixProcessID", g_variant_new("(s)", "org.a11y.atspi.Registry"))) {
-      guint32 Pid = 0;
-      g_variant_get(P, "(u)", &Pid);
-      if (Pid > 1) Registry = static_cast<pid_t>(Pid);
-      g_variant_unref(P);
-    }
-    g_variant_unref(A);
-  }
+  Registry = RegistryProcess();
   Launcher->Stop();
   Launcher.reset();
   if (Registry) {
@@ -123,6 +112,23 @@ void TAccessibilityBus::KillAccessibilityBus() {
     WaitUntil([&] { return kill(*Registry, 0) != 0; });
     Registry.reset();
   }
+}
+
+std::optional<pid_t> TAccessibilityBus::RegistryProcess() {
+  std::optional<pid_t> Out;
+  if (GVariant* A = Call(Address, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", nullptr)) {
+    const char* A11y = nullptr;
+    g_variant_get(A, "(&s)", &A11y);
+    if (GVariant* P = Call(A11y, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                           "GetConnectionUnixProcessID", g_variant_new("(s)", "org.a11y.atspi.Registry"))) {
+      guint32 Pid = 0;
+      g_variant_get(P, "(u)", &Pid);
+      if (Pid > 1) Out = static_cast<pid_t>(Pid);
+      g_variant_unref(P);
+    }
+    g_variant_unref(A);
+  }
+  return Out;
 }
 
 bool TAccessibilityBus::AccessibilityBusOwned() {

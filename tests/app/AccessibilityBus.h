@@ -21,6 +21,8 @@ public:
   // it to own org.a11y.Bus.
   void Launch(bool Enabled);
   void SetEnabled(bool Enabled);
+  // The registry's process on the accessibility bus, when it runs.
+  std::optional<pid_t> RegistryProcess();
   // Ends the accessibility bus with its launcher and registry, as a crash would.
   void KillAccessibilityBus();
 
