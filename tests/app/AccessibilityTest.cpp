@@ -138,14 +138,15 @@ protected:
     AtspiEventListener* L = atspi_event_listener_new_simple(OnEvent, nullptr);
     for (const char* T : Types) ASSERT_TRUE(atspi_event_listener_register(L, T, nullptr)) << T;
   }
-  // Listens for every key without modifiers, synchronously, and may consume them.
+  // Listens for every key without modifiers, synchronously, and may consume
+  // them. The registry answers false even where it registers the listener.
   void ListenForKeys() {
     AtspiDeviceListener* L = atspi_device_listener_new(OnKey, nullptr, nullptr);
     GError* Error = nullptr;
-    ASSERT_TRUE(atspi_register_keystroke_listener(
+    atspi_register_keystroke_listener(
         L, nullptr, 0, (1 << ATSPI_KEY_PRESSED_EVENT) | (1 << ATSPI_KEY_RELEASED_EVENT),
-        static_cast<AtspiKeyListenerSyncType>(ATSPI_KEYLISTENER_SYNCHRONOUS | ATSPI_KEYLISTENER_CANCONSUME), &Error))
-        << (Error ? Error->message : "");
+        static_cast<AtspiKeyListenerSyncType>(ATSPI_KEYLISTENER_SYNCHRONOUS | ATSPI_KEYLISTENER_CANCONSUME), &Error);
+    EXPECT_FALSE(Error) << Error->message;
   }
   TFormOnScreen OpenParabola(TEnvChanges Extra = {}) {
     TEnvChanges Env = Bus->Environment();

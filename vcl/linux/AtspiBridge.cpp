@@ -348,9 +348,11 @@ bool TAtspiBridge::OfferKey(const TReaderKey& Key) {
   std::unique_ptr<sd_bus_message, sd_bus_message* (*)(sd_bus_message*)> Call(M, Sd->sd_bus_message_unref);
   // AT-SPI's device event: type (0 pressed, 1 released), id (the keysym), the
   // hardware code, the modifiers, the time stamp, the string, and whether it is text.
-  if (Sd->sd_bus_message_append(M, "(uiuuisb)", Key.Pressed ? 0u : 1u, static_cast<std::int32_t>(Key.Symbol),
-                                Key.Code, Key.Modifiers, static_cast<std::int32_t>(Key.Time), Key.Text.c_str(),
-                                static_cast<int>(Key.IsText)) < 0)
+  // The registry reads the code and the modifiers as signed, whatever its
+  // introspection says.
+  if (Sd->sd_bus_message_append(M, "(uiiiisb)", Key.Pressed ? 0u : 1u, static_cast<std::int32_t>(Key.Symbol),
+                                static_cast<std::int32_t>(Key.Code), static_cast<std::int32_t>(Key.Modifiers),
+                                static_cast<std::int32_t>(Key.Time), Key.Text.c_str(), static_cast<int>(Key.IsText)) < 0)
     return false;
   // Answered after its deadline, or never: sd-bus's own time-out ends it.
   if (Sd->sd_bus_call_async(Bus, nullptr, M, &OnKeyAnswer, this, 0) < 0) return false;
