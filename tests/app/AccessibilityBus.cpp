@@ -114,6 +114,29 @@ void TAccessibilityBus::KillAccessibilityBus() {
   }
 }
 
+bool TAccessibilityBus::RegistryLists(const std::string& A11y, const std::string& Name) {
+  GVariant* Children = Call(A11y, "org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root",
+                            "org.a11y.atspi.Accessible", "GetChildren", nullptr, true);
+  if (!Children) return false;
+  GVariantIter* Items = nullptr;
+  const char* Owner = nullptr;
+  const char* Path = nullptr;
+  bool Found = false;
+  g_variant_get(Children, "(a(so))", &Items);
+  while (!Found && g_variant_iter_next(Items, "(&s&o)", &Owner, &Path))
+    if (GVariant* N = Call(A11y, Owner, Path, "org.freedesktop.DBus.Properties", "Get",
+                           g_variant_new("(ss)", "org.a11y.atspi.Accessible", "Name"))) {
+      GVariant* Value = nullptr;
+      g_variant_get(N, "(v)", &Value);
+      Found = g_variant_is_of_type(Value, G_VARIANT_TYPE_STRING) && Name == g_variant_get_string(Value, nullptr);
+      g_variant_unref(Value);
+      g_variant_unref(N);
+    }
+  g_variant_iter_free(Items);
+  g_variant_unref(Children);
+  return Found;
+}
+
 std::optional<pid_t> TAccessibilityBus::RegistryProcess() {
   std::optional<pid_t> Out;
   if (GVariant* A = Call(Address, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", nullptr)) {

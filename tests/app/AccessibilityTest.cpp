@@ -448,6 +448,18 @@ TEST_F(Accessibility, TheProgramIsFoundAgainAfterTheRegistryRestarts) {
   EXPECT_NE(Bus->RegistryProcess(), Registry);
 }
 
+// So does an accessibility bus that comes back after it died.
+TEST_F(Accessibility, TheProgramIsFoundAgainOnAnAccessibilityBusThatComesBack) {
+  Launch(true);
+  TFormOnScreen F = OpenParabola();
+  ASSERT_TRUE(Application());
+  Bus->KillAccessibilityBus();
+  Bus->Launch(true);
+  // The client's own connection died with the bus: a fresh process asks.
+  const std::string Address = Bus->AccessibilityAddress();
+  EXPECT_TRUE(WaitUntil([&] { return Bus->RegistryLists(Address, "parabola"); }));
+}
+
 TEST_F(Accessibility, AReaderStartedLaterFindsTheProgram) {
   Launch(false);
   TFormOnScreen F = OpenParabola();
