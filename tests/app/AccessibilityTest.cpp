@@ -460,12 +460,17 @@ TEST_F(Accessibility, TheProgramIsFoundAgainOnAnAccessibilityBusThatComesBack) {
   EXPECT_TRUE(WaitUntil([&] { return Bus->RegistryLists(Address, "parabola"); }));
 }
 
+// A reader started later finds the program, and hears where the keyboard is.
 TEST_F(Accessibility, AReaderStartedLaterFindsTheProgram) {
   Launch(false);
   TFormOnScreen F = OpenParabola();
+  ASSERT_TRUE(Focused(F.Client));
   EXPECT_FALSE(Application(1s));
+  Listen({"window:activate", "object:state-changed:focused"});
   Bus->SetEnabled(true);
   EXPECT_TRUE(Application());
+  EXPECT_TRUE(EventArrives("window:activate", "Form1", 0));
+  EXPECT_TRUE(EventArrives("object:state-changed:focused", "рисовать", 1));
 }
 
 TEST_F(Accessibility, AtSpiBusAddressIsJoinedAtOnce) {

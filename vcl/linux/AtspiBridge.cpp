@@ -288,7 +288,19 @@ private:
     B->DesktopPath = Path;
     B->Registered = true;
     AccessibilityListener = B;
+    B->AnnounceFocus();
     return 0;
+  }
+
+  // A window that got the keyboard before the registry had us is said to be
+  // active now, with its focused button: else a reader knows of no focus.
+  void AnnounceFocus() {
+    for (const TAccessible& Frame : TAccessible::ApplicationObject().Children()) {
+      if (!(Frame.States() & asActive)) continue;
+      Notify(Frame, TAccessibleEvent::Activated, true);
+      for (const TAccessible& Child : Frame.Children())
+        if (Child.States() & asFocused) Notify(Child, TAccessibleEvent::Focused, true);
+    }
   }
 
   // Clients ask for the objects in bulk first; none are offered so, and they
