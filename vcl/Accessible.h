@@ -1,9 +1,10 @@
 #pragma once
 // What a screen reader meets, whatever the platform: the application, a frame
-// per shown form, a push button per button and, per form, the drawing on its
-// client area and the text it paints (an error box's message). A view over the live components, asked afresh each time, so
-// nothing has to be kept in step; the layer tells the listener, when there is
-// one, what a reader follows as it changes.
+// per shown form, a push button per button and, per form, either the text it
+// paints (an error box's message) or the drawing on its client area. A view
+// over the live components, asked afresh each time, so nothing has to be kept
+// in step; the layer tells the listener, when there is one, what a reader
+// follows as it changes.
 
 #include <cstdint>
 #include <optional>
@@ -65,11 +66,12 @@ public:
   // Within the form's client area, or on the screen; a frame's on the screen
   // take in the window manager's frame where it states one.
   TAccessibleRect Extents(bool OnScreen) const;
-  // The text's characters (a label's), in code points.
+  // A label's text (UTF-8); empty for anything else.
   std::string Text() const { return FKind == TKind::Text ? Name() : std::string(); }
 
-  // A button takes the keyboard, its window activated where the system lets
-  // a program do it; false for anything else, or under another form's modal box.
+  // A button or a frame takes the keyboard, its window activated where the
+  // system lets a program do it; false for anything else, or under another
+  // form's modal box.
   bool GrabFocus() const;
 
   // A button has one action, "click", which presses it as the pointer does.

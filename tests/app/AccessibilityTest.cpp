@@ -168,6 +168,12 @@ protected:
         Limit);
     return Found;
   }
+  // How many applications of that name the registry lists.
+  int Registrations(const std::string& Name) {
+    int Count = 0;
+    for (AtspiAccessible* A : ChildrenOf(atspi_get_desktop(0))) Count += NameOf(A) == Name;
+    return Count;
+  }
   bool EventArrives(const std::string& Type, const std::string& Source, int Detail1, const std::string& Text = "*") {
     return WaitUntil([&] {
       Pump();
@@ -188,6 +194,7 @@ TEST_F(Accessibility, AReaderFindsTheFrameAndTheButtonWithTheirStatesAndPlaces) 
   AtspiAccessible* App = Application();
   ASSERT_TRUE(App);
   EXPECT_EQ(atspi_accessible_get_role(App, nullptr), ATSPI_ROLE_APPLICATION);
+  EXPECT_EQ(Registrations("parabola"), 1);
 
   AtspiAccessible* Frame = ChildWith(App, ATSPI_ROLE_FRAME, "Form1");
   ASSERT_TRUE(Frame);
@@ -446,6 +453,7 @@ TEST_F(Accessibility, TheProgramIsFoundAgainAfterTheRegistryRestarts) {
   // Asking for the desktop's children starts it again.
   EXPECT_TRUE(Application());
   EXPECT_NE(Bus->RegistryProcess(), Registry);
+  EXPECT_EQ(Registrations("parabola"), 1);
 }
 
 // So does an accessibility bus that comes back after it died.

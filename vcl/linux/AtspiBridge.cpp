@@ -229,6 +229,9 @@ private:
     Bus = nullptr;
     Registered = false;
     KeysLate = false;
+    EmbedPending = false;
+    RegistryOwner.clear();
+    EmbeddedWith.clear();
     Presses.clear();
   }
 
@@ -255,9 +258,11 @@ private:
     return 0;
   }
 
+  // One embedding at a time, with the registry's owner as last told.
   void Embed() {
-    Sd->sd_bus_call_method_async(Bus, nullptr, RegistryName, RootPath, "org.a11y.atspi.Socket", "Embed", &OnEmbedded,
-                                 this, "(so)", Unique.c_str(), RootPath);
+    EmbedSentTo = RegistryOwner;
+    EmbedPending = Sd->sd_bus_call_method_async(Bus, nullptr, RegistryName, RootPath, "org.a11y.atspi.Socket", "Embed",
+                                                &OnEmbedded, this, "(so)", Unique.c_str(), RootPath) >= 0;
   }
 
   static int OnRegistryOwner(sd_bus_message* M, void* Self, sd_bus_error*) {
@@ -270,20 +275,36 @@ private:
     if (!Sender || std::strcmp(Sender, "org.freedesktop.DBus") != 0 ||
         B->Sd->sd_bus_message_read(M, "sss", &Name, &Old, &New) < 0 || std::strcmp(Name, RegistryName) != 0)
       return 0;
+    B->RegistryOwner = New;
+    // The registry that has us, started perhaps by our own embedding.
+    if (*New && B->Registered && B->EmbeddedWith == New) return 0;
     // Until the new registry has us, nothing is sent: a key offered now would start one.
     B->Registered = false;
     B->KeysLate = false;
     if (AccessibilityListener == B) AccessibilityListener = nullptr;
-    if (*New && !B->Unique.empty()) B->Embed();
+    // An embedding under way is checked against the new owner when answered.
+    if (*New && !B->Unique.empty() && !B->EmbedPending) B->Embed();
     return 0;
   }
 
   static int OnEmbedded(sd_bus_message* M, void* Self, sd_bus_error*) {
     auto* B = static_cast<TAtspiBridge*>(Self);
-    if (B->Sd->sd_bus_message_is_method_error(M, nullptr)) return 0;
+    B->EmbedPending = false;
+    const char* Sender = B->Sd->sd_bus_message_get_sender(M);
     const char* Name = nullptr;
     const char* Path = nullptr;
-    if (B->Sd->sd_bus_message_read(M, "(so)", &Name, &Path) < 0) return 0;
+    if (B->Sd->sd_bus_message_is_method_error(M, nullptr) || !Sender ||
+        B->Sd->sd_bus_message_read(M, "(so)", &Name, &Path) < 0) {
+      // Refused by a registry since replaced: the new one is asked, once per owner.
+      if (!B->RegistryOwner.empty() && B->RegistryOwner != B->EmbedSentTo) B->Embed();
+      return 0;
+    }
+    // Answered by a registry since replaced: the new one knows nothing of us.
+    if (!B->RegistryOwner.empty() && B->RegistryOwner != Sender) {
+      B->Embed();
+      return 0;
+    }
+    B->EmbeddedWith = Sender;
     B->DesktopName = Name;
     B->DesktopPath = Path;
     B->Registered = true;
@@ -349,6 +370,10 @@ private:
     std::uint64_t Cookie = 0;
   } KeyWait;
   bool KeysLate = false;
+  // The registry's owner as the bus last said, the one that embedded us, and
+  // the one an embedding under way was sent to.
+  std::string RegistryOwner, EmbeddedWith, EmbedSentTo;
+  bool EmbedPending = false;
 };
 
 bool TAtspiBridge::OfferKey(const TReaderKey& Key) {
