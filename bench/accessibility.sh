@@ -2,8 +2,10 @@
 # Start-up and peak memory with the desktop's accessibility bus running,
 # against the program as it was before it spoke to screen readers: first with
 # no reader active (the bus there, IsEnabled off), then with one (IsEnabled
-# on, the program registering). A private session bus and at-spi-bus-launcher
-# on it; everything started here is stopped by its id.
+# on, the program registering). Then, with the reader on, what a key costs:
+# its round trip through the registry to a keystroke listener and back before
+# the window acts (reader_key_bench). A private X server, session bus and
+# at-spi-bus-launcher on it; everything started here is stopped by its id.
 # Usage: bench/accessibility.sh [--pairs N] [--base REV]
 #   --base: the revision to compare with; by default main as it was before the
 #   bridge came to it (main itself while it has not).
@@ -29,7 +31,7 @@ scripts/deps.sh bench
 scripts/deps.sh test >/dev/null
 
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-bench --target parabola window_bench >/dev/null
+cmake --build build-bench --target parabola window_bench reader_key_bench >/dev/null
 # The earlier revision, built the same way in a folder of its own.
 rm -rf build-bench-base
 mkdir -p build-bench-base/src
@@ -38,17 +40,24 @@ cmake -S build-bench-base/src -B build-bench-base/build -G Ninja -DCMAKE_BUILD_T
 cmake --build build-bench-base/build --target parabola >/dev/null
 
 tmp=$(mktemp -d)
-bus= launcher= registry=
+bus= launcher= registry= xvfb=
 cleanup() {
   [ -n "$registry" ] && kill "$registry" 2>/dev/null || true
   # The launcher runs in a session of its own, with its accessibility bus.
   [ -n "$launcher" ] && kill -- "-$launcher" 2>/dev/null || true
   [ -n "$bus" ] && kill "$bus" 2>/dev/null || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$tmp"
 }
 trap cleanup EXIT INT TERM
 
+# The registry reads the keyboard's map from the display it is started on.
+exec {fd}<> <(:)
+Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+read -r -t 20 display <&"$fd" || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=:$display
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$tmp/bus" XDG_RUNTIME_DIR="$tmp" GSETTINGS_BACKEND=memory
 unset AT_SPI_BUS_ADDRESS NO_AT_BRIDGE
 dbus-daemon --session --nofork --address="$DBUS_SESSION_BUS_ADDRESS" 2>/dev/null &
@@ -76,6 +85,8 @@ run --label ", reader active" --goal "-"
 a11y=$(ask --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress | tr -d ' ')
 registry=$(dbus-send --address="$a11y" --print-reply=literal --dest=org.freedesktop.DBus / \
   org.freedesktop.DBus.GetConnectionUnixProcessID string:org.a11y.atspi.Registry 2>/dev/null | awk '{print $2}') || true
+echo
+build-bench/reader_key_bench --keys "$pairs" build-bench/parabola
 echo
 echo "Medians of $pairs start-up pairs against $(git rev-parse --short "$base"), each pair run back to back in turn;"
 echo "memory also 300 ms after the first frame, when the bus's work is done."

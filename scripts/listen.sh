@@ -4,11 +4,29 @@
 # through speech-dispatcher into a file; the program started, its button
 # focused and pressed with Space; then what was said is printed.
 # Everything started here is stopped by its id; nothing outside a temporary
-# folder is written. Not part of ./test.sh: Orca's words are its own.
-# Usage: scripts/listen.sh [PROGRAM]    (default: build-listen/parabola, built first)
+# folder is written, and a reader the person already runs is never touched:
+# Orca is started without --replace (which would kill every Orca of the user),
+# on a session bus and display of its own; where the user's Orca runs, ours
+# declines to start and the script says so. Not part of ./test.sh: Orca's
+# words are its own.
+# Usage: scripts/listen.sh [--display :N] [PROGRAM]
+#   --display :N  the private X server's display (default: the lowest free one)
+#   PROGRAM       default: build-listen/parabola, built first
 set -euo pipefail
 cd "$(dirname "$0")/.."
+display=
+if [ "${1:-}" = --display ]; then
+  display=${2:?--display wants a display such as :7}
+  display=${display#:}
+  [[ $display =~ ^[0-9]+$ ]] || { echo "--display wants a display such as :7" >&2; exit 2; }
+  shift 2
+fi
 scripts/deps.sh listen
+if pgrep -u "$(id -u)" -x orca >/dev/null; then
+  echo "An Orca of yours is running: this script leaves it alone, and Orca declines a second one." >&2
+  echo "Run the script as another user to hear the program." >&2
+  exit 1
+fi
 program=${1:-}
 if [ -z "$program" ]; then
   cmake -S . -B build-listen -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
@@ -32,9 +50,14 @@ export HOME=$tmp XDG_RUNTIME_DIR=$tmp XDG_CONFIG_HOME=$tmp/config XDG_CACHE_HOME
 unset AT_SPI_BUS_ADDRESS NO_AT_BRIDGE SESSION_MANAGER
 
 exec {fd}<> <(:)
-setsid Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >>"$tmp/log" 2>&1 &
+if [ -n "$display" ]; then
+  # A display in use is refused by Xvfb itself.
+  setsid Xvfb ":$display" -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >>"$tmp/log" 2>&1 &
+else
+  setsid Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >>"$tmp/log" 2>&1 &
+fi
 pids+=($!)
-read -r -t 20 display <&"$fd" || { echo "Xvfb did not start" >&2; exit 1; }
+read -r -t 20 display <&"$fd" || { echo "Xvfb did not start on display :${display:-any}" >&2; cat "$tmp/log" >&2; exit 1; }
 export DISPLAY=:$display
 
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$tmp/bus"
@@ -73,7 +96,7 @@ for _ in $(seq 100); do
   [ "$(ask --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus)" = "   boolean true" ] && break
   sleep 0.05
 done
-start orca --replace -u "$tmp/orca"
+start orca -u "$tmp/orca"
 sleep 4
 
 start "$program"
@@ -86,5 +109,13 @@ echo "--- said when the window came ---" >>"$said"
 xdotool key --window "$window" space
 sleep 2
 echo "--- said after Space pressed the button ---" >>"$said"
+# Orca's own commands, which reach it through the program: where am I (the
+# keypad's Enter), and the time (Insert+T).
+xdotool key --window "$window" KP_Enter
+sleep 2
+echo "--- said after KP_Enter (where am I) ---" >>"$said"
+xdotool keydown --window "$window" Insert key --window "$window" t keyup --window "$window" Insert
+sleep 2
+echo "--- said after Insert+T (the time) ---" >>"$said"
 sleep 0.5
 cat "$said"

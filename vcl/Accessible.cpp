@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "DrawnButton.h"
+#include "ErrorBox.h"
 #include "Forms.h"
 #include "StdCtrls.h"
 #include "WindowSystem.h"
@@ -33,6 +34,28 @@ TForm* FormOf(TControl* C) {
   return dynamic_cast<TForm*>(C);
 }
 
+// Numbers handed out to objects: kept while the object is shown, so that a
+// number never names a second object even where memory is reused.
+struct TNumbered {
+  TAccessible::TKind Kind;
+  TComponent* Object;
+  std::uint32_t Number;
+};
+// Outlives every form: forms still notify as the application ends.
+std::vector<TNumbered>& Numbered = *new std::vector<TNumbered>;
+std::uint32_t LastNumber = 0;
+
+bool StillShown(const TNumbered& N) {
+  for (TForm* F : ShownForms()) {
+    if (N.Object == F) return N.Kind != TAccessible::TKind::Button;
+    for (TButton* B : ButtonsOf(*F))
+      if (N.Object == B) return N.Kind == TAccessible::TKind::Button;
+  }
+  return false;
+}
+
+void ForgetGone() { std::erase_if(Numbered, [](const TNumbered& N) { return !StillShown(N); }); }
+
 bool IsDown(const TButton& B) {
   const TDrawnButton* D = B.Driver() ? B.Driver()->DrawnButton() : nullptr;
   return D && D->Down();
@@ -57,18 +80,27 @@ TAccessible TAccessible::ButtonOf(TButton& Button) { return {TKind::Button, &But
 TAccessible TAccessible::DrawingOf(TForm& Form) { return {TKind::Drawing, &Form}; }
 TAccessible TAccessible::TextOf(TForm& Form) { return {TKind::Text, &Form}; }
 
-std::optional<TAccessible> TAccessible::Find(TKind Kind, std::uintptr_t Address) {
+std::optional<TAccessible> TAccessible::Find(TKind Kind, std::uint32_t Number) {
   if (Kind == TKind::App) return ApplicationObject();
-  for (TForm* F : ShownForms()) {
-    if (reinterpret_cast<std::uintptr_t>(F) == Address && (Kind == TKind::Frame || Kind == TKind::Drawing))
-      return TAccessible(Kind, F);
-    if (reinterpret_cast<std::uintptr_t>(F) == Address && Kind == TKind::Text && !F->Text().empty())
-      return TextOf(*F);
-    if (Kind == TKind::Button)
-      for (TButton* B : ButtonsOf(*F))
-        if (reinterpret_cast<std::uintptr_t>(B) == Address) return ButtonOf(*B);
-  }
+  ForgetGone();
+  for (const TNumbered& N : Numbered)
+    if (N.Kind == Kind && N.Number == Number) {
+      const TAccessible A(Kind, N.Object);
+      // The form's parts it has: a drawing where it paints no text, a label where it does.
+      if (Kind == TKind::Drawing && !A.Form()->Text().empty()) return std::nullopt;
+      if (Kind == TKind::Text && A.Form()->Text().empty()) return std::nullopt;
+      return A;
+    }
   return std::nullopt;
+}
+
+std::uint32_t TAccessible::Number() const {
+  if (FKind == TKind::App) return 0;
+  for (const TNumbered& N : Numbered)
+    if (N.Kind == FKind && N.Object == Object) return N.Number;
+  ForgetGone();
+  Numbered.push_back({FKind, Object, ++LastNumber});
+  return LastNumber;
 }
 
 TForm* TAccessible::Form() const {
@@ -137,9 +169,11 @@ std::vector<TAccessible> TAccessible::Children() const {
       for (TForm* F : ShownForms()) Out.push_back(FrameOf(*F));
       break;
     case TKind::Frame:
+      // A box with a message has the message and its buttons; a form that
+      // paints no text has its buttons and what is drawn on it.
       if (!Form()->Text().empty()) Out.push_back(TextOf(*Form()));
       for (TButton* B : ButtonsOf(*Form())) Out.push_back(ButtonOf(*B));
-      Out.push_back(DrawingOf(*Form()));
+      if (Form()->Text().empty()) Out.push_back(DrawingOf(*Form()));
       break;
     default:
       break;
@@ -160,7 +194,9 @@ unsigned TAccessible::States() const {
   TForm* F = Form();
   if (FKind == TKind::App) return 0;
   if (!F || !F->Visible()) return 0;
-  unsigned S = asEnabled | asSensitive | asShowing | asVisible;
+  unsigned S = asShowing | asVisible;
+  // What a modal box blocks takes no input.
+  if (!Blocked()) S |= asEnabled | asSensitive;
   const bool Modal = Application.ModalForm() == F;
   switch (FKind) {
     case TKind::Frame:
@@ -187,18 +223,66 @@ unsigned TAccessible::States() const {
 TAccessibleRect TAccessible::Extents(bool OnScreen) const {
   TForm* F = Form();
   if (!F) return {};
-  TAccessibleRect R{0, 0, F->ClientWidth(), F->ClientHeight()};
-  if (FKind == TKind::Button) {
-    auto* B = static_cast<TButton*>(Object);
-    R = {B->Left, B->Top, B->Width, B->Height};
+  const int Width = F->ClientWidth(), Height = F->ClientHeight();
+  TAccessibleRect R{0, 0, Width, Height};
+  switch (FKind) {
+    case TKind::Button: {
+      auto* B = static_cast<TButton*>(Object);
+      R = {B->Left, B->Top, B->Width, B->Height};
+      break;
+    }
+    case TKind::Drawing:
+      // The largest rectangle of the client area that no button covers.
+      for (TButton* B : ButtonsOf(*F)) {
+        const int Right = std::clamp(B->Left + B->Width, 0, Width), Bottom = std::clamp(B->Top + B->Height, 0, Height);
+        const int Left = std::clamp(B->Left, 0, Width), Top = std::clamp(B->Top, 0, Height);
+        const TAccessibleRect Sides[] = {{R.X, R.Y, R.Width, std::max(0, Top - R.Y)},
+                                         {R.X, Bottom, R.Width, std::max(0, R.Y + R.Height - Bottom)},
+                                         {R.X, R.Y, std::max(0, Left - R.X), R.Height},
+                                         {Right, R.Y, std::max(0, R.X + R.Width - Right), R.Height}};
+        // A button outside the rectangle leaves it whole.
+        if (Right <= R.X || Bottom <= R.Y || Left >= R.X + R.Width || Top >= R.Y + R.Height) continue;
+        R = *std::max_element(std::begin(Sides), std::end(Sides), [](const TAccessibleRect& P, const TAccessibleRect& Q) {
+          return static_cast<long>(P.Width) * P.Height < static_cast<long>(Q.Width) * Q.Height;
+        });
+        if (R.X + R.Width > Width) R.Width = Width - R.X;
+        if (R.Y + R.Height > Height) R.Height = Height - R.Y;
+      }
+      break;
+    case TKind::Text:
+      if (auto* Box = dynamic_cast<TErrorBox*>(F)) {
+        const int Lines = static_cast<int>(Box->Lines().size());
+        R = {Box->TextLeft(), Box->TextTop(), std::max(0, Width - Box->TextLeft() - TErrorBox::Margin),
+             Lines * Box->LineHeight()};
+      }
+      break;
+    default:
+      break;
   }
   if (OnScreen) {
     int X = 0, Y = 0;
     F->ClientOrigin(X, Y);
     R.X += X;
     R.Y += Y;
+    if (FKind == TKind::Frame && F->FormDriver()) {
+      int Left = 0, Right = 0, Top = 0, Bottom = 0;
+      if (F->FormDriver()->FrameExtents(Left, Right, Top, Bottom))
+        R = {R.X - Left, R.Y - Top, R.Width + Left + Right, R.Height + Top + Bottom};
+    }
   }
   return R;
+}
+
+bool TAccessible::Blocked() const {
+  TForm* Modal = Application.ModalForm();
+  return Modal && Modal->Visible() && Modal != Form();
+}
+
+bool TAccessible::GrabFocus() const {
+  if ((FKind != TKind::Button && FKind != TKind::Frame) || !Find(FKind, Number()) || Blocked()) return false;
+  TForm* F = Form();
+  if (F->FormDriver()) F->FormDriver()->Activate();
+  return true;
 }
 
 int TAccessible::ActionCount() const { return FKind == TKind::Button ? 1 : 0; }
@@ -209,8 +293,12 @@ std::string TAccessible::ActionDescription(int Index) const {
   return Index < ActionCount() ? "Presses the button" : "";
 }
 
+bool TAccessible::CanDoAction(int Index) const {
+  return Index == 0 && FKind == TKind::Button && Find(FKind, Number()) && !Blocked();
+}
+
 bool TAccessible::DoAction(int Index) const {
-  if (Index != 0 || FKind != TKind::Button || !Find(FKind, Address())) return false;
+  if (!CanDoAction(Index)) return false;
   Press(*static_cast<TButton*>(Object));
   return true;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // What a screen reader meets, whatever the platform: the application, a frame
-// per shown form, a push button per button and, per form, the drawing on its
-// client area and the text it paints (an error box's message). A view over the live components, asked afresh each time, so
-// nothing has to be kept in step; the layer tells the listener, when there is
-// one, what a reader follows as it changes.
+// per shown form, a push button per button and, per form, either the text it
+// paints (an error box's message) or the drawing on its client area. A view
+// over the live components, asked afresh each time, so nothing has to be kept
+// in step; the layer tells the listener, when there is one, what a reader
+// follows as it changes.
 
 #include <cstdint>
 #include <optional>
@@ -45,11 +46,13 @@ public:
   static TAccessible DrawingOf(TForm& Form);
   // The text a form paints, where it paints any.
   static TAccessible TextOf(TForm& Form);
-  // The object of that kind at that address, while it is alive and shown.
-  static std::optional<TAccessible> Find(TKind Kind, std::uintptr_t Address);
+  // The object of that kind with that number, while it is alive and shown.
+  static std::optional<TAccessible> Find(TKind Kind, std::uint32_t Number);
 
   TKind Kind() const { return FKind; }
-  std::uintptr_t Address() const { return reinterpret_cast<std::uintptr_t>(Object); }
+  // A number of its own, handed out on first asking and never reused while the
+  // program runs; the application's is 0.
+  std::uint32_t Number() const;
   bool operator==(const TAccessible&) const = default;
 
   TAccessibleRole Role() const;
@@ -60,19 +63,31 @@ public:
   std::vector<TAccessible> Children() const;
   int IndexInParent() const;
   unsigned States() const;
-  // Within the form's client area, or on the screen.
+  // Within the form's client area, or on the screen; a frame's on the screen
+  // take in the window manager's frame where it states one.
   TAccessibleRect Extents(bool OnScreen) const;
+  // A label's text (UTF-8); empty for anything else.
+  std::string Text() const { return FKind == TKind::Text ? Name() : std::string(); }
+
+  // A button or a frame takes the keyboard, its window activated where the
+  // system lets a program do it; false for anything else, or under another
+  // form's modal box.
+  bool GrabFocus() const;
 
   // A button has one action, "click", which presses it as the pointer does.
   int ActionCount() const;
   std::string ActionName(int Index) const;
   std::string ActionDescription(int Index) const;
-  // False for no such action or an object gone.
+  // Whether DoAction would act: false for no such action, an object gone, or
+  // a form that another form's modal box blocks.
+  bool CanDoAction(int Index) const;
   bool DoAction(int Index) const;
 
 private:
   TAccessible(TKind K, TComponent* O) : FKind(K), Object(O) {}
   TForm* Form() const;
+  // Another form's modal box is up over this one.
+  bool Blocked() const;
   TKind FKind;
   TComponent* Object;
 };

@@ -84,10 +84,10 @@ void TFormCanvas::NotesChanged() {
     NotifyAccessibility(TAccessible::ButtonOf(*B), TAccessibleEvent::DescriptionChanged);
 }
 
-void TFormCanvas::Erased(int X, int Y, int Width, int Height) {
-  const std::string Before = Notes.Text();
+void TFormCanvas::Erased(int X, int Y, int Width, int Height, bool More) {
+  if (!std::exchange(MoreErased, More)) SaidBefore = Notes.Text();
   Notes.Erased(X, Y, Width, Height);
-  if (Notes.Text() != Before) NotesChanged();
+  if (!More && Notes.Text() != SaidBefore) NotesChanged();
 }
 
 TColor TFormCanvas::GetPixel(int X, int Y) {

@@ -33,7 +33,9 @@ public:
   void Describe(const std::string& What) override;
   // What the drawing shows, in words; empty once repaints have erased it.
   std::string Described() const { return Notes.Text(); }
-  void Erased(int X, int Y, int Width, int Height);
+  // More: the window system says more of one repaint follows, and the words
+  // change once, after the last, as a reader should hear them.
+  void Erased(int X, int Y, int Width, int Height, bool More = false);
 
 protected:
   // Both throw EOutOfResources "Error creating window device context" when the
@@ -45,6 +47,8 @@ private:
   void NotesChanged();
   TForm& Form;
   TCanvasNotes Notes;
+  std::string SaidBefore;  // the words before a repaint of several parts
+  bool MoreErased = false;
 };
 
 class TForm : public TControl {
@@ -110,7 +114,7 @@ public:
   // The window system says the form got or lost the keyboard.
   void SetActive(bool AActive);
   // The window system repainted this part of the client area.
-  void ClientErased(int X, int Y, int W, int H) { FCanvas.Erased(X, Y, W, H); }
+  void ClientErased(int X, int Y, int W, int H, bool More = false) { FCanvas.Erased(X, Y, W, H, More); }
   // What the client area shows, in words.
   std::string Drawing() const { return FCanvas.Described(); }
   // The client area's top-left corner on the screen.

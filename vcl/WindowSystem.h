@@ -72,6 +72,10 @@ public:
   // client size. The window takes them, and its whole client area is painted
   // afresh as background with the form's own face; what was drawn is gone.
   virtual void Refitted() = 0;
+  // The window manager's frame around the client area, where it states one.
+  virtual bool FrameExtents(int& /*Left*/, int& /*Right*/, int& /*Top*/, int& /*Bottom*/) { return false; }
+  // Asks for the keyboard, where the window system lets a program ask.
+  virtual void Activate() {}
 };
 
 class TWindowSystem {

@@ -104,18 +104,7 @@ void TAccessibilityBus::KillAccessibilityBus() {
   if (!Launcher) return;
   // The registry is started by the accessibility bus, outside our process
   // group: it is found by its name there.
-  if (GVariant* A = Call(Address, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", nullptr)) {
-    const char* A11y = nullptr;
-    g_variant_get(A, "(&s)", &A11y);
-    if (GVariant* P = Call(A11y, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                           "GetConnectionUnixProcessID", g_variant_new("(s)", "org.a11y.atspi.Registry"))) {
-      guint32 Pid = 0;
-      g_variant_get(P, "(u)", &Pid);
-      if (Pid > 1) Registry = static_cast<pid_t>(Pid);
-      g_variant_unref(P);
-    }
-    g_variant_unref(A);
-  }
+  Registry = RegistryProcess();
   Launcher->Stop();
   Launcher.reset();
   if (Registry) {
@@ -123,6 +112,46 @@ void TAccessibilityBus::KillAccessibilityBus() {
     WaitUntil([&] { return kill(*Registry, 0) != 0; });
     Registry.reset();
   }
+}
+
+bool TAccessibilityBus::RegistryLists(const std::string& A11y, const std::string& Name) {
+  GVariant* Children = Call(A11y, "org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root",
+                            "org.a11y.atspi.Accessible", "GetChildren", nullptr, true);
+  if (!Children) return false;
+  GVariantIter* Items = nullptr;
+  const char* Owner = nullptr;
+  const char* Path = nullptr;
+  bool Found = false;
+  g_variant_get(Children, "(a(so))", &Items);
+  while (!Found && g_variant_iter_next(Items, "(&s&o)", &Owner, &Path))
+    if (GVariant* N = Call(A11y, Owner, Path, "org.freedesktop.DBus.Properties", "Get",
+                           g_variant_new("(ss)", "org.a11y.atspi.Accessible", "Name"))) {
+      GVariant* Value = nullptr;
+      g_variant_get(N, "(v)", &Value);
+      Found = g_variant_is_of_type(Value, G_VARIANT_TYPE_STRING) && Name == g_variant_get_string(Value, nullptr);
+      g_variant_unref(Value);
+      g_variant_unref(N);
+    }
+  g_variant_iter_free(Items);
+  g_variant_unref(Children);
+  return Found;
+}
+
+std::optional<pid_t> TAccessibilityBus::RegistryProcess() {
+  std::optional<pid_t> Out;
+  if (GVariant* A = Call(Address, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", nullptr)) {
+    const char* A11y = nullptr;
+    g_variant_get(A, "(&s)", &A11y);
+    if (GVariant* P = Call(A11y, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                           "GetConnectionUnixProcessID", g_variant_new("(s)", "org.a11y.atspi.Registry"))) {
+      guint32 Pid = 0;
+      g_variant_get(P, "(u)", &Pid);
+      if (Pid > 1) Out = static_cast<pid_t>(Pid);
+      g_variant_unref(P);
+    }
+    g_variant_unref(A);
+  }
+  return Out;
 }
 
 bool TAccessibilityBus::AccessibilityBusOwned() {

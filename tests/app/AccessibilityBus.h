@@ -21,6 +21,11 @@ public:
   // it to own org.a11y.Bus.
   void Launch(bool Enabled);
   void SetEnabled(bool Enabled);
+  // Whether the registry on the accessibility bus at Address lists an
+  // application of that name, asked afresh (starting the registry if need be).
+  bool RegistryLists(const std::string& Address, const std::string& Name);
+  // The registry's process on the accessibility bus, when it runs.
+  std::optional<pid_t> RegistryProcess();
   // Ends the accessibility bus with its launcher and registry, as a crash would.
   void KillAccessibilityBus();
 

@@ -4,7 +4,9 @@
 
 #include "ScreenTest.h"
 
+#include <X11/keysym.h>
 #include <atspi/atspi.h>
+#include <signal.h>
 
 #include <cstdlib>
 #include <string>
@@ -34,6 +36,25 @@ void OnEvent(const AtspiEvent* E) {
   }
   if (G_VALUE_HOLDS_STRING(&E->any_data) && g_value_get_string(&E->any_data)) T.Text = g_value_get_string(&E->any_data);
   Events.push_back(T);
+}
+
+// What a reader's keystroke listener got; it consumes Space.
+struct TKeySeen {
+  unsigned long Symbol;
+  bool Pressed;
+  std::string Text;
+  bool operator==(const TKeySeen&) const = default;
+};
+std::vector<TKeySeen> KeysSeen;
+
+gboolean OnKey(AtspiDeviceEvent* E, void*) {
+  KeysSeen.push_back({static_cast<unsigned long>(E->id), E->type == ATSPI_KEY_PRESSED_EVENT,
+                      E->event_string ? E->event_string : ""});
+  return E->id == XK_space;
+}
+
+void PrintTo(const TKeySeen& K, std::ostream* Out) {
+  *Out << "{" << K.Symbol << (K.Pressed ? " down " : " up ") << "'" << K.Text << "'}";
 }
 
 void Pump() {
@@ -87,6 +108,14 @@ TRect ExtentsOf(AtspiAccessible* A, AtspiCoordType Type) {
   return Out;
 }
 
+bool GrabFocus(AtspiAccessible* A) {
+  AtspiComponent* C = atspi_accessible_get_component_iface(A);
+  if (!C) return false;
+  const bool Granted = atspi_component_grab_focus(C, nullptr);
+  g_object_unref(C);
+  return Granted;
+}
+
 class Accessibility : public TScreenFixture {
 protected:
   void SetUp() override {
@@ -109,6 +138,16 @@ protected:
     AtspiEventListener* L = atspi_event_listener_new_simple(OnEvent, nullptr);
     for (const char* T : Types) ASSERT_TRUE(atspi_event_listener_register(L, T, nullptr)) << T;
   }
+  // Listens for every key without modifiers, synchronously, and may consume
+  // them. The registry answers false even where it registers the listener.
+  void ListenForKeys() {
+    AtspiDeviceListener* L = atspi_device_listener_new(OnKey, nullptr, nullptr);
+    GError* Error = nullptr;
+    atspi_register_keystroke_listener(
+        L, nullptr, 0, (1 << ATSPI_KEY_PRESSED_EVENT) | (1 << ATSPI_KEY_RELEASED_EVENT),
+        static_cast<AtspiKeyListenerSyncType>(ATSPI_KEYLISTENER_SYNCHRONOUS | ATSPI_KEYLISTENER_CANCONSUME), &Error);
+    EXPECT_FALSE(Error) << Error->message;
+  }
   TFormOnScreen OpenParabola(TEnvChanges Extra = {}) {
     TEnvChanges Env = Bus->Environment();
     Env.insert(Env.end(), Extra.begin(), Extra.end());
@@ -128,6 +167,12 @@ protected:
         },
         Limit);
     return Found;
+  }
+  // How many applications of that name the registry lists.
+  int Registrations(const std::string& Name) {
+    int Count = 0;
+    for (AtspiAccessible* A : ChildrenOf(atspi_get_desktop(0))) Count += NameOf(A) == Name;
+    return Count;
   }
   bool EventArrives(const std::string& Type, const std::string& Source, int Detail1, const std::string& Text = "*") {
     return WaitUntil([&] {
@@ -149,6 +194,7 @@ TEST_F(Accessibility, AReaderFindsTheFrameAndTheButtonWithTheirStatesAndPlaces) 
   AtspiAccessible* App = Application();
   ASSERT_TRUE(App);
   EXPECT_EQ(atspi_accessible_get_role(App, nullptr), ATSPI_ROLE_APPLICATION);
+  EXPECT_EQ(Registrations("parabola"), 1);
 
   AtspiAccessible* Frame = ChildWith(App, ATSPI_ROLE_FRAME, "Form1");
   ASSERT_TRUE(Frame);
@@ -157,6 +203,13 @@ TEST_F(Accessibility, AReaderFindsTheFrameAndTheButtonWithTheirStatesAndPlaces) 
 
   AtspiAccessible* Button = ChildWith(Frame, ATSPI_ROLE_PUSH_BUTTON, "рисовать");
   ASSERT_TRUE(Button);
+  // Paths carry the program's own small numbers, never where objects live.
+  for (AtspiAccessible* A : {Frame, Button}) {
+    const std::string Path = ATSPI_OBJECT(A)->path;
+    const std::string Number = Path.substr(Path.find_last_of('/') + 2);
+    EXPECT_TRUE(!Number.empty() && Number.size() < 6 && Number.find_first_not_of("0123456789") == std::string::npos)
+        << Path;
+  }
   for (AtspiStateType S : {ATSPI_STATE_FOCUSABLE, ATSPI_STATE_FOCUSED, ATSPI_STATE_SENSITIVE, ATSPI_STATE_ENABLED,
                            ATSPI_STATE_SHOWING, ATSPI_STATE_VISIBLE})
     EXPECT_TRUE(Has(Button, S)) << "state " << S;
@@ -176,8 +229,32 @@ TEST_F(Accessibility, AReaderFindsTheFrameAndTheButtonWithTheirStatesAndPlaces) 
 
   AtspiAccessible* Drawing = ChildWith(Frame, ATSPI_ROLE_DRAWING_AREA, "");
   ASSERT_TRUE(Drawing);
-  EXPECT_EQ(ExtentsOf(Drawing, ATSPI_COORD_TYPE_SCREEN), Client);
+  // The client area below the button.
+  const int ButtonBottom = F.Button.Y + F.Button.H;
+  EXPECT_EQ(ExtentsOf(Drawing, ATSPI_COORD_TYPE_SCREEN), (TRect{Client.X, Client.Y + ButtonBottom, Client.W, Client.H - ButtonBottom}));
   EXPECT_EQ(DescriptionOf(Drawing), "");
+}
+
+// Under a window manager that says how wide its frame is, the frame's place
+// takes it in, and a reader's grabFocus is granted.
+TEST_F(Accessibility, TheFrameTakesInTheWindowManagersFrameAndGrabFocusActivatesIt) {
+  StartScreen(TWindowManager::Openbox);
+  Bus = std::make_unique<TAccessibilityBus>(*Screen);
+  setenv("DBUS_SESSION_BUS_ADDRESS", Bus->SessionAddress().c_str(), 1);
+  Launch(true);
+  TFormOnScreen F = OpenParabola();
+  ASSERT_TRUE(Focused(F.Client));
+  AtspiAccessible* Frame = ChildWith(Application(), ATSPI_ROLE_FRAME, "Form1");
+  AtspiAccessible* Button = ChildWith(Frame, ATSPI_ROLE_PUSH_BUTTON, "рисовать");
+  ASSERT_TRUE(Button);
+  std::vector<long> Border;
+  ASSERT_TRUE(WaitUntil([&] { return (Border = Screen->FrameExtents(F.Client)).size() == 4; }));
+  const TRect Client = ClientArea(F);
+  EXPECT_EQ(ExtentsOf(Frame, ATSPI_COORD_TYPE_SCREEN),
+            (TRect{Client.X - static_cast<int>(Border[0]), Client.Y - static_cast<int>(Border[2]),
+                   Client.W + static_cast<int>(Border[0] + Border[1]), Client.H + static_cast<int>(Border[2] + Border[3])}));
+  EXPECT_TRUE(GrabFocus(Button));
+  EXPECT_TRUE(WaitUntil([&] { return Has(Button, ATSPI_STATE_FOCUSED); }));
 }
 
 TEST_F(Accessibility, ItsClickDrawsTheFigureAndTheDescriptionsSayWhileItIsShown) {
@@ -209,6 +286,9 @@ TEST_F(Accessibility, ItsClickDrawsTheFigureAndTheDescriptionsSayWhileItIsShown)
   ASSERT_TRUE(WaitUntil([&] { return Screen->Viewable(F.Client); }));
   ASSERT_TRUE(ShowsNoFigure(F));
   EXPECT_TRUE(WaitUntil([&] { return DescriptionOf(Drawing).empty() && DescriptionOf(Button).empty(); }));
+  // And a reader hears that nothing is left, never that part is.
+  EXPECT_TRUE(EventArrives("object:property-change:accessible-description", "рисовать", 0, ""));
+  for (const TEvent& E : Events) EXPECT_EQ(E.Text.find("part of"), std::string::npos) << E.Text;
 
   // A press with the pointer says it again.
   PressButton(F);
@@ -260,10 +340,27 @@ TEST_F(Accessibility, AnErrorBoxIsAnAlertWithItsMessageThatItsButtonCloses) {
   EXPECT_EQ(NameOf(Message), "Error creating window device context");
   AtspiAccessible* OK = ChildWith(Box, ATSPI_ROLE_PUSH_BUTTON, "OK");
   ASSERT_TRUE(OK);
+  // The message and its button, nothing else; the message as text, in a place of its own.
+  EXPECT_EQ(ChildrenOf(Box).size(), 2u);
+  AtspiText* Words = atspi_accessible_get_text_iface(Message);
+  ASSERT_TRUE(Words);
+  EXPECT_EQ(Text(atspi_text_get_text(Words, 0, -1, nullptr)), "Error creating window device context");
+  EXPECT_EQ(atspi_text_get_character_count(Words, nullptr), 36);
+  g_object_unref(Words);
+  const TRect Place = ExtentsOf(Message, ATSPI_COORD_TYPE_SCREEN), Under = ExtentsOf(OK, ATSPI_COORD_TYPE_SCREEN);
+  EXPECT_GT(Place.W, 0);
+  EXPECT_LE(Place.Y + Place.H, Under.Y) << ToString(Place) << " over " << ToString(Under);
+
+  // Behind the box the form takes nothing: its button says so and refuses a click.
+  EXPECT_FALSE(Has(Button, ATSPI_STATE_SENSITIVE));
+  EXPECT_FALSE(Has(Button, ATSPI_STATE_ENABLED));
+  EXPECT_FALSE(atspi_action_do_action(Press, 0, nullptr));
   AtspiAction* Dismiss = atspi_accessible_get_action_iface(OK);
   ASSERT_TRUE(atspi_action_do_action(Dismiss, 0, nullptr));
   g_object_unref(Dismiss);
   EXPECT_TRUE(WaitUntil([&] { return !ChildWith(App, ATSPI_ROLE_ALERT, ""); }));
+  EXPECT_TRUE(Has(Button, ATSPI_STATE_SENSITIVE));
+  EXPECT_TRUE(ShowsNoFigure(F)) << "the refused click did nothing";
 
   // The second press plots, as the handler does on its second call.
   ASSERT_TRUE(atspi_action_do_action(Press, 0, nullptr));
@@ -284,14 +381,104 @@ TEST_F(Accessibility, ActivationAndFocusAreAnnounced) {
   XSync(Screen->Dpy(), False);
   EXPECT_TRUE(EventArrives("window:deactivate", "Form1", 0));
   EXPECT_TRUE(EventArrives("object:state-changed:focused", "рисовать", 0));
+
+  // A reader gives the button the keyboard back.
+  AtspiAccessible* Button = ChildWith(ChildWith(Application(), ATSPI_ROLE_FRAME, "Form1"), ATSPI_ROLE_PUSH_BUTTON, "");
+  ASSERT_TRUE(Button);
+  Events.clear();
+  EXPECT_TRUE(GrabFocus(Button));
+  EXPECT_TRUE(EventArrives("window:activate", "Form1", 0));
+  EXPECT_TRUE(EventArrives("object:state-changed:focused", "рисовать", 1));
 }
 
+// The reader hears every key first; the one it consumes never reaches the
+// button, and the rest do.
+TEST_F(Accessibility, KeysGoToTheReaderFirstAndAConsumedKeyGoesNoFurther) {
+  Launch(true);
+  Listen({"object:property-change:accessible-description"});
+  TFormOnScreen F = OpenParabola();
+  ASSERT_TRUE(Focused(F.Client));
+  ASSERT_TRUE(Application());
+  ListenForKeys();
+  KeysSeen.clear();
+
+  Screen->Key(XK_a);
+  Screen->Key(XK_space);  // consumed: it would press the button
+  Screen->Key(XK_Return); // not consumed: it presses the button
+  const std::vector<TKeySeen> Typed = {{XK_a, true, "a"},      {XK_a, false, "a"},
+                                       {XK_space, true, " "},  {XK_space, false, " "},
+                                       {XK_Return, true, "Return"}, {XK_Return, false, "Return"}};
+  EXPECT_TRUE(WaitUntil([&] {
+    Pump();
+    return KeysSeen.size() >= Typed.size();
+  }));
+  EXPECT_EQ(KeysSeen, Typed);
+
+  // Return drew once; had Space reached the button, its drawing would have been said first.
+  ASSERT_TRUE(ShowsFigure(F));
+  ASSERT_TRUE(EventArrives("object:property-change:accessible-description", "рисовать", 0));
+  Pump();
+  int Drawn = 0;
+  for (const TEvent& E : Events) Drawn += E.Source == "рисовать" && !E.Text.empty();
+  EXPECT_EQ(Drawn, 1);
+}
+
+// A registry that stops answering holds a key only for a moment: the window
+// still gets it.
+TEST_F(Accessibility, ARegistryThatDoesNotAnswerKeysDoesNotKeepThemFromTheWindow) {
+  Launch(true);
+  TFormOnScreen F = OpenParabola();
+  ASSERT_TRUE(Focused(F.Client));
+  ASSERT_TRUE(Application());
+  ListenForKeys();
+  const std::optional<pid_t> Registry = Bus->RegistryProcess();
+  ASSERT_TRUE(Registry);
+  kill(*Registry, SIGSTOP);
+  Screen->Key(XK_Return);
+  Screen->Key(XK_Return);
+  const bool Drew = ShowsFigure(F);
+  kill(*Registry, SIGCONT);
+  EXPECT_TRUE(Drew);
+}
+
+// A registry that restarts meets the program again.
+TEST_F(Accessibility, TheProgramIsFoundAgainAfterTheRegistryRestarts) {
+  Launch(true);
+  TFormOnScreen F = OpenParabola();
+  ASSERT_TRUE(Application());
+  const std::optional<pid_t> Registry = Bus->RegistryProcess();
+  ASSERT_TRUE(Registry);
+  kill(*Registry, SIGTERM);
+  ASSERT_TRUE(WaitUntil([&] { return kill(*Registry, 0) != 0; }));
+  // Asking for the desktop's children starts it again.
+  EXPECT_TRUE(Application());
+  EXPECT_NE(Bus->RegistryProcess(), Registry);
+  EXPECT_EQ(Registrations("parabola"), 1);
+}
+
+// So does an accessibility bus that comes back after it died.
+TEST_F(Accessibility, TheProgramIsFoundAgainOnAnAccessibilityBusThatComesBack) {
+  Launch(true);
+  TFormOnScreen F = OpenParabola();
+  ASSERT_TRUE(Application());
+  Bus->KillAccessibilityBus();
+  Bus->Launch(true);
+  // The client's own connection died with the bus: a fresh process asks.
+  const std::string Address = Bus->AccessibilityAddress();
+  EXPECT_TRUE(WaitUntil([&] { return Bus->RegistryLists(Address, "parabola"); }));
+}
+
+// A reader started later finds the program, and hears where the keyboard is.
 TEST_F(Accessibility, AReaderStartedLaterFindsTheProgram) {
   Launch(false);
   TFormOnScreen F = OpenParabola();
+  ASSERT_TRUE(Focused(F.Client));
   EXPECT_FALSE(Application(1s));
+  Listen({"window:activate", "object:state-changed:focused"});
   Bus->SetEnabled(true);
   EXPECT_TRUE(Application());
+  EXPECT_TRUE(EventArrives("window:activate", "Form1", 0));
+  EXPECT_TRUE(EventArrives("object:state-changed:focused", "рисовать", 1));
 }
 
 TEST_F(Accessibility, AtSpiBusAddressIsJoinedAtOnce) {

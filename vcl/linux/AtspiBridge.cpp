@@ -1,5 +1,6 @@
 #include "AtspiBridge.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cinttypes>
@@ -23,11 +24,14 @@ constexpr const char* RootPath = "/org/a11y/atspi/accessible/root";
 constexpr const char* CachePath = "/org/a11y/atspi/cache";
 constexpr const char* NullPath = "/org/a11y/atspi/null";
 constexpr const char* RegistryName = "org.a11y.atspi.Registry";
+constexpr const char* ControllerPath = "/org/a11y/atspi/registry/deviceeventcontroller";
+constexpr const char* ControllerInterface = "org.a11y.atspi.DeviceEventController";
 
 constexpr const char* AccessibleInterface = "org.a11y.atspi.Accessible";
 constexpr const char* ComponentInterface = "org.a11y.atspi.Component";
 constexpr const char* ActionInterface = "org.a11y.atspi.Action";
 constexpr const char* ApplicationInterface = "org.a11y.atspi.Application";
+constexpr const char* TextInterface = "org.a11y.atspi.Text";
 constexpr const char* PropertiesInterface = "org.freedesktop.DBus.Properties";
 
 // AT-SPI's numbers for roles and states.
@@ -72,8 +76,7 @@ constexpr TStateNumber StateNumbers[] = {
 std::string PathOf(const TAccessible& A) {
   if (A.Kind() == TAccessible::TKind::App) return RootPath;
   char Buffer[64];
-  std::snprintf(Buffer, sizeof Buffer, "%s/%c%jx", PathPrefix, static_cast<char>(A.Kind()),
-                static_cast<std::uintmax_t>(A.Address()));
+  std::snprintf(Buffer, sizeof Buffer, "%s/%c%" PRIu32, PathPrefix, static_cast<char>(A.Kind()), A.Number());
   return Buffer;
 }
 
@@ -85,14 +88,43 @@ std::optional<TAccessible> ObjectAt(const char* Path) {
   const char* Id = Path + Prefix + 1;
   const char Kind = Id[0];
   if (Kind != 'f' && Kind != 'b' && Kind != 'd' && Kind != 't') return std::nullopt;
+  // Digits only, as we write them: no sign, space or leading zero.
+  if (Id[1] < '1' || Id[1] > '9' || std::strlen(Id + 1) > 10) return std::nullopt;
   char* End = nullptr;
-  const std::uintmax_t Address = std::strtoumax(Id + 1, &End, 16);
-  if (!End || *End) return std::nullopt;
-  return TAccessible::Find(static_cast<TAccessible::TKind>(Kind), static_cast<std::uintptr_t>(Address));
+  errno = 0;
+  const std::uintmax_t Number = std::strtoumax(Id + 1, &End, 10);
+  if (!End || *End || errno || Number > UINT32_MAX) return std::nullopt;
+  return TAccessible::Find(static_cast<TAccessible::TKind>(Kind), static_cast<std::uint32_t>(Number));
 }
 
 bool HasComponent(const TAccessible& A) { return A.Kind() != TAccessible::TKind::App; }
 bool HasAction(const TAccessible& A) { return A.ActionCount() > 0; }
+bool HasText(const TAccessible& A) { return A.Kind() == TAccessible::TKind::Text; }
+
+// The code points of UTF-8 text, each as its bytes.
+std::vector<std::string> Characters(const std::string& Text) {
+  std::vector<std::string> Out;
+  for (std::size_t I = 0; I < Text.size();) {
+    std::size_t Length = 1;
+    const auto Lead = static_cast<unsigned char>(Text[I]);
+    if (Lead >= 0xF0) Length = 4;
+    else if (Lead >= 0xE0) Length = 3;
+    else if (Lead >= 0xC0) Length = 2;
+    Length = std::min(Length, Text.size() - I);
+    Out.push_back(Text.substr(I, Length));
+    I += Length;
+  }
+  return Out;
+}
+
+std::string Join(const std::vector<std::string>& Characters, std::int32_t Start, std::int32_t End) {
+  const auto Count = static_cast<std::int32_t>(Characters.size());
+  if (End < 0 || End > Count) End = Count;
+  Start = std::clamp(Start, 0, End);
+  std::string Out;
+  for (std::int32_t I = Start; I < End; ++I) Out += Characters[static_cast<std::size_t>(I)];
+  return Out;
+}
 
 class TAtspiBridge : public TEventSource, public TAccessibilityListener {
 public:
@@ -116,8 +148,12 @@ public:
     W.Events = static_cast<short>(Events < 0 ? 0 : Events);
     std::uint64_t Timeout = UINT64_MAX;
     if (Sd->sd_bus_get_timeout(Bus, &Timeout) >= 0) W.Deadline = Timeout;
+    // A press asked for while a key waited on the bus is due now.
+    if (!Presses.empty()) W.Deadline = 0;
     return W;
   }
+
+  bool OfferKey(const TReaderKey& Key);
 
   void Dispatch() override {
     int R;
@@ -169,6 +205,11 @@ private:
     if (Sd->sd_bus_set_address(B, Address.c_str()) < 0 || Sd->sd_bus_set_bus_client(B, 1) < 0 ||
         Sd->sd_bus_start(B) < 0 || Sd->sd_bus_add_fallback(B, nullptr, PathPrefix, &OnCall, this) < 0 ||
         Sd->sd_bus_add_fallback(B, nullptr, CachePath, &OnCacheCall, this) < 0 ||
+        // A registry that restarts knows nothing of us: we embed again.
+        Sd->sd_bus_add_match(B, nullptr,
+                             "type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
+                             "member='NameOwnerChanged',arg0='org.a11y.atspi.Registry'",
+                             &OnRegistryOwner, this) < 0 ||
         // Any reply means the bus has said who we are: only then can we say it
         // to the registry without waiting for it.
         Sd->sd_bus_call_method_async(B, nullptr, "org.freedesktop.DBus", "/org/freedesktop/DBus",
@@ -187,7 +228,25 @@ private:
     Sd->sd_bus_close_unref(Bus);
     Bus = nullptr;
     Registered = false;
+    KeysLate = false;
+    EmbedPending = false;
+    RegistryOwner.clear();
+    EmbeddedWith.clear();
     Presses.clear();
+  }
+
+  static int OnKeyAnswer(sd_bus_message* M, void* Self, sd_bus_error*) {
+    auto* B = static_cast<TAtspiBridge*>(Self);
+    // Only sd-bus's own time-out says the registry is still silent.
+    if (!B->Sd->sd_bus_message_is_method_error(M, "org.freedesktop.DBus.Error.NoReply")) B->KeysLate = false;
+    std::uint64_t Cookie = 0;
+    if (!B->KeyWait.Waiting || B->Sd->sd_bus_message_get_reply_cookie(M, &Cookie) < 0 || Cookie != B->KeyWait.Cookie)
+      return 0;
+    B->KeyWait.Answered = true;
+    int Consumed = 0;
+    if (!B->Sd->sd_bus_message_is_method_error(M, nullptr) && B->Sd->sd_bus_message_read(M, "b", &Consumed) >= 0)
+      B->KeyWait.Consumed = Consumed != 0;
+    return 0;
   }
 
   static int OnConnected(sd_bus_message* M, void* Self, sd_bus_error*) {
@@ -195,22 +254,74 @@ private:
     const char* Unique = nullptr;
     if (B->Sd->sd_bus_message_is_method_error(M, nullptr) || B->Sd->sd_bus_get_unique_name(B->Bus, &Unique) < 0) return 0;
     B->Unique = Unique;
-    B->Sd->sd_bus_call_method_async(B->Bus, nullptr, RegistryName, RootPath, "org.a11y.atspi.Socket", "Embed",
-                                    &OnEmbedded, B, "(so)", Unique, RootPath);
+    B->Embed();
+    return 0;
+  }
+
+  // One embedding at a time, with the registry's owner as last told.
+  void Embed() {
+    EmbedSentTo = RegistryOwner;
+    EmbedPending = Sd->sd_bus_call_method_async(Bus, nullptr, RegistryName, RootPath, "org.a11y.atspi.Socket", "Embed",
+                                                &OnEmbedded, this, "(so)", Unique.c_str(), RootPath) >= 0;
+  }
+
+  static int OnRegistryOwner(sd_bus_message* M, void* Self, sd_bus_error*) {
+    auto* B = static_cast<TAtspiBridge*>(Self);
+    // Only the bus itself says who owns a name.
+    const char* Sender = B->Sd->sd_bus_message_get_sender(M);
+    const char* Name = nullptr;
+    const char* Old = nullptr;
+    const char* New = nullptr;
+    if (!Sender || std::strcmp(Sender, "org.freedesktop.DBus") != 0 ||
+        B->Sd->sd_bus_message_read(M, "sss", &Name, &Old, &New) < 0 || std::strcmp(Name, RegistryName) != 0)
+      return 0;
+    B->RegistryOwner = New;
+    // The registry that has us, started perhaps by our own embedding.
+    if (*New && B->Registered && B->EmbeddedWith == New) return 0;
+    // Until the new registry has us, nothing is sent: a key offered now would start one.
+    B->Registered = false;
+    B->KeysLate = false;
+    if (AccessibilityListener == B) AccessibilityListener = nullptr;
+    // An embedding under way is checked against the new owner when answered.
+    if (*New && !B->Unique.empty() && !B->EmbedPending) B->Embed();
     return 0;
   }
 
   static int OnEmbedded(sd_bus_message* M, void* Self, sd_bus_error*) {
     auto* B = static_cast<TAtspiBridge*>(Self);
-    if (B->Sd->sd_bus_message_is_method_error(M, nullptr)) return 0;
+    B->EmbedPending = false;
+    const char* Sender = B->Sd->sd_bus_message_get_sender(M);
     const char* Name = nullptr;
     const char* Path = nullptr;
-    if (B->Sd->sd_bus_message_read(M, "(so)", &Name, &Path) < 0) return 0;
+    if (B->Sd->sd_bus_message_is_method_error(M, nullptr) || !Sender ||
+        B->Sd->sd_bus_message_read(M, "(so)", &Name, &Path) < 0) {
+      // Refused by a registry since replaced: the new one is asked, once per owner.
+      if (!B->RegistryOwner.empty() && B->RegistryOwner != B->EmbedSentTo) B->Embed();
+      return 0;
+    }
+    // Answered by a registry since replaced: the new one knows nothing of us.
+    if (!B->RegistryOwner.empty() && B->RegistryOwner != Sender) {
+      B->Embed();
+      return 0;
+    }
+    B->EmbeddedWith = Sender;
     B->DesktopName = Name;
     B->DesktopPath = Path;
     B->Registered = true;
     AccessibilityListener = B;
+    B->AnnounceFocus();
     return 0;
+  }
+
+  // A window that got the keyboard before the registry had us is said to be
+  // active now, with its focused button: else a reader knows of no focus.
+  void AnnounceFocus() {
+    for (const TAccessible& Frame : TAccessible::ApplicationObject().Children()) {
+      if (!(Frame.States() & asActive)) continue;
+      Notify(Frame, TAccessibleEvent::Activated, true);
+      for (const TAccessible& Child : Frame.Children())
+        if (Child.States() & asFocused) Notify(Child, TAccessibleEvent::Focused, true);
+    }
   }
 
   // Clients ask for the objects in bulk first; none are offered so, and they
@@ -235,6 +346,7 @@ private:
   int HandleAccessible(sd_bus_message* M, const TAccessible& A, const std::string& Member, sd_bus_message* R);
   int HandleComponent(sd_bus_message* M, const TAccessible& A, const std::string& Member, sd_bus_message* R);
   int HandleAction(sd_bus_message* M, const TAccessible& A, const std::string& Member, sd_bus_message* R);
+  int HandleText(sd_bus_message* M, const TAccessible& A, const std::string& Member, sd_bus_message* R);
   bool AppendProperty(sd_bus_message* R, const TAccessible& A, const std::string& Interface, const std::string& Name);
   int AppendAllProperties(sd_bus_message* R, const TAccessible& A, const std::string& Interface);
   int AppendReference(sd_bus_message* R, const TAccessible& A);
@@ -251,13 +363,62 @@ private:
   std::string Unique, DesktopName = RegistryName, DesktopPath = RootPath;
   std::int32_t ApplicationId = 0;
   std::vector<std::string> Presses;
+  // The key being offered, and whether the registry missed a key's deadline
+  // and has not answered since.
+  struct {
+    bool Waiting = false, Answered = false, Consumed = false;
+    std::uint64_t Cookie = 0;
+  } KeyWait;
+  bool KeysLate = false;
+  // The registry's owner as the bus last said, the one that embedded us, and
+  // the one an embedding under way was sent to.
+  std::string RegistryOwner, EmbeddedWith, EmbedSentTo;
+  bool EmbedPending = false;
 };
+
+bool TAtspiBridge::OfferKey(const TReaderKey& Key) {
+  if (!Registered) return false;
+  sd_bus_message* M = nullptr;
+  if (Sd->sd_bus_message_new_method_call(Bus, &M, RegistryName, ControllerPath, ControllerInterface,
+                                         "NotifyListenersSync") < 0)
+    return false;
+  std::unique_ptr<sd_bus_message, sd_bus_message* (*)(sd_bus_message*)> Call(M, Sd->sd_bus_message_unref);
+  // AT-SPI's device event: type (0 pressed, 1 released), id (the keysym), the
+  // hardware code, the modifiers, the time stamp, the string, and whether it is text.
+  // The registry reads the code and the modifiers as signed, whatever its
+  // introspection says.
+  if (Sd->sd_bus_message_append(M, "(uiiiisb)", Key.Pressed ? 0u : 1u, static_cast<std::int32_t>(Key.Symbol),
+                                static_cast<std::int32_t>(Key.Code), static_cast<std::int32_t>(Key.Modifiers),
+                                static_cast<std::int32_t>(Key.Time), Key.Text.c_str(), static_cast<int>(Key.IsText)) < 0)
+    return false;
+  // Answered after its deadline, or never: sd-bus's own time-out ends it.
+  if (Sd->sd_bus_call_async(Bus, nullptr, M, &OnKeyAnswer, this, 0) < 0) return false;
+  if (KeysLate) return false;
+  std::uint64_t Cookie = 0;
+  if (Sd->sd_bus_message_get_cookie(M, &Cookie) < 0) return false;
+  KeyWait = {true, false, false, Cookie};
+  // Only the bus is served meanwhile: its calls are answered (a press they ask
+  // for waits for the loop), and the window's own events wait in their queue.
+  const std::uint64_t End = MonotonicMicroseconds() + KeyDeadlineMs * 1000ull;
+  while (!KeyWait.Answered) {
+    const int R = Sd->sd_bus_process(Bus, nullptr);
+    if (R < 0) break;  // the loop's next dispatch finds the bus gone
+    if (R > 0) continue;
+    const std::uint64_t Now = MonotonicMicroseconds();
+    if (Now >= End) break;
+    if (Sd->sd_bus_wait(Bus, End - Now) < 0) break;
+  }
+  KeyWait.Waiting = false;
+  if (!KeyWait.Answered) KeysLate = true;
+  return KeyWait.Answered && KeyWait.Consumed;
+}
 
 std::vector<const char*> TAtspiBridge::Interfaces(const TAccessible& A) {
   std::vector<const char*> Out{AccessibleInterface};
   if (A.Kind() == TAccessible::TKind::App) Out.push_back(ApplicationInterface);
   if (HasComponent(A)) Out.push_back(ComponentInterface);
   if (HasAction(A)) Out.push_back(ActionInterface);
+  if (HasText(A)) Out.push_back(TextInterface);
   return Out;
 }
 
@@ -293,6 +454,9 @@ bool TAtspiBridge::AppendProperty(sd_bus_message* R, const TAccessible& A, const
     if (Name == "Id") return Variant("i", ApplicationId);
   } else if (Interface == ActionInterface && HasAction(A)) {
     if (Name == "NActions") return Variant("i", static_cast<std::int32_t>(A.ActionCount()));
+  } else if (Interface == TextInterface && HasText(A)) {
+    if (Name == "CharacterCount") return Variant("i", static_cast<std::int32_t>(Characters(A.Text()).size()));
+    if (Name == "CaretOffset") return Variant("i", 0);
   }
   return false;
 }
@@ -302,6 +466,7 @@ int TAtspiBridge::AppendAllProperties(sd_bus_message* R, const TAccessible& A, c
       {AccessibleInterface, {"Name", "Description", "Parent", "ChildCount", "Locale", "AccessibleId", "HelpText"}},
       {ApplicationInterface, {"ToolkitName", "Version", "AtspiVersion", "Id"}},
       {ActionInterface, {"NActions"}},
+      {TextInterface, {"CharacterCount", "CaretOffset"}},
   };
   Sd->sd_bus_message_open_container(R, 'a', "{sv}");
   for (const auto& [Iface, Props] : Names)
@@ -363,6 +528,8 @@ int TAtspiBridge::Handle(sd_bus_message* M) {
     Done = HandleComponent(M, A, Member, R);
   } else if (Interface == ActionInterface && HasAction(A)) {
     Done = HandleAction(M, A, Member, R);
+  } else if (Interface == TextInterface && HasText(A)) {
+    Done = HandleText(M, A, Member, R);
   } else if (Interface == ApplicationInterface && A.Kind() == TAccessible::TKind::App &&
              Member == "GetLocale") {
     Sd->sd_bus_message_append(R, "s", std::setlocale(LC_MESSAGES, nullptr));
@@ -455,7 +622,7 @@ int TAtspiBridge::HandleComponent(sd_bus_message* M, const TAccessible& A, const
   if (Member == "GetLayer") return Sd->sd_bus_message_append(R, "u", A.Kind() == TAccessible::TKind::Frame ? 7u : 3u) >= 0;
   if (Member == "GetMDIZOrder") return Sd->sd_bus_message_append(R, "n", static_cast<std::int16_t>(-1)) >= 0;
   if (Member == "GetAlpha") return Sd->sd_bus_message_append(R, "d", 1.0) >= 0;
-  if (Member == "GrabFocus") return Sd->sd_bus_message_append(R, "b", 0) >= 0;
+  if (Member == "GrabFocus") return Sd->sd_bus_message_append(R, "b", static_cast<int>(A.GrabFocus())) >= 0;
   return 0;
 }
 
@@ -474,9 +641,68 @@ int TAtspiBridge::HandleAction(sd_bus_message* M, const TAccessible& A, const st
   if (Member == "GetDescription") return Sd->sd_bus_message_append(R, "s", A.ActionDescription(Index).c_str()) >= 0;
   if (Member == "GetKeyBinding") return Sd->sd_bus_message_append(R, "s", "") >= 0;
   if (Member == "DoAction") {
-    const bool Known = Index >= 0 && Index < A.ActionCount();
-    if (Known) Presses.push_back(PathOf(A));
-    return Sd->sd_bus_message_append(R, "b", static_cast<int>(Known)) >= 0;
+    // Refused now, as the press itself would be, or done once the loop has it.
+    const bool Acts = A.CanDoAction(Index);
+    if (Acts) Presses.push_back(PathOf(A));
+    return Sd->sd_bus_message_append(R, "b", static_cast<int>(Acts)) >= 0;
+  }
+  return 0;
+}
+
+// The message is one line of plain text, read as a whole or a character at a
+// time; it has no caret, selection or attributes.
+int TAtspiBridge::HandleText(sd_bus_message* M, const TAccessible& A, const std::string& Member,
+                             sd_bus_message* R) {
+  const std::vector<std::string> Chars = Characters(A.Text());
+  const auto Count = static_cast<std::int32_t>(Chars.size());
+  std::int32_t Offset = 0, End = 0;
+  std::uint32_t Unit = 0;
+  if (Member == "GetText") {
+    if (Sd->sd_bus_message_read(M, "ii", &Offset, &End) < 0) return -EINVAL;
+    return Sd->sd_bus_message_append(R, "s", Join(Chars, Offset, End).c_str()) >= 0;
+  }
+  if (Member == "GetCharacterAtOffset") {
+    if (Sd->sd_bus_message_read(M, "i", &Offset) < 0) return -EINVAL;
+    std::int32_t Code = 0;
+    if (Offset >= 0 && Offset < Count) {
+      const std::string& C = Chars[static_cast<std::size_t>(Offset)];
+      const auto Lead = static_cast<unsigned char>(C[0]);
+      Code = C.size() == 1 ? Lead : Lead & (0x7F >> C.size());
+      for (std::size_t I = 1; I < C.size(); ++I) Code = (Code << 6) | (static_cast<unsigned char>(C[I]) & 0x3F);
+    }
+    return Sd->sd_bus_message_append(R, "i", Code) >= 0;
+  }
+  if (Member == "GetStringAtOffset" || Member == "GetTextAtOffset" || Member == "GetTextBeforeOffset" ||
+      Member == "GetTextAfterOffset") {
+    if (Sd->sd_bus_message_read(M, "iu", &Offset, &Unit) < 0) return -EINVAL;
+    // A character at a time where asked (granularity and boundary 0), else the one line whole.
+    const bool Character = Unit == 0;
+    std::int32_t Start = 0, Stop = Count;
+    if (Character) {
+      if (Member == "GetTextBeforeOffset") --Offset;
+      if (Member == "GetTextAfterOffset") ++Offset;
+      Start = std::clamp(Offset, 0, Count);
+      Stop = std::min(Start + 1, Count);
+    } else if (Member != "GetStringAtOffset" && Member != "GetTextAtOffset") {
+      Start = Stop = Member == "GetTextBeforeOffset" ? 0 : Count;
+    }
+    return Sd->sd_bus_message_append(R, "sii", Join(Chars, Start, Stop).c_str(), Start, Stop) >= 0;
+  }
+  if (Member == "GetCaretOffset") return Sd->sd_bus_message_append(R, "i", 0) >= 0;
+  if (Member == "GetNSelections") return Sd->sd_bus_message_append(R, "i", 0) >= 0;
+  if (Member == "GetDefaultAttributes" || Member == "GetDefaultAttributeSet")
+    return Sd->sd_bus_message_append(R, "a{ss}", 0) >= 0;
+  if (Member == "GetAttributes" || Member == "GetAttributeRun") {
+    if (Sd->sd_bus_message_read(M, "i", &Offset) < 0) return -EINVAL;
+    return Sd->sd_bus_message_append(R, "a{ss}ii", 0, 0, Count) >= 0;
+  }
+  if (Member == "GetCharacterExtents" || Member == "GetRangeExtents") {
+    // The whole message's place: characters are not placed one by one.
+    if (Sd->sd_bus_message_read(M, "i", &Offset) < 0 || (Member == "GetRangeExtents" && Sd->sd_bus_message_read(M, "i", &End) < 0) ||
+        Sd->sd_bus_message_read(M, "u", &Unit) < 0)
+      return -EINVAL;
+    const TAccessibleRect E = A.Extents(Unit == 0);
+    return Sd->sd_bus_message_append(R, "iiii", E.X, E.Y, E.Width, E.Height) >= 0;
   }
   return 0;
 }
@@ -519,6 +745,8 @@ void StartAtspi() {
   Bridge = new TAtspiBridge;
   Bridge->Start();
 }
+
+bool OfferKeyToReader(const TReaderKey& Key) { return Bridge && Bridge->OfferKey(Key); }
 
 void StopAtspi() {
   delete Bridge;

@@ -11,3 +11,25 @@
 
 void StartAtspi();
 void StopAtspi();
+
+#include <cstdint>
+#include <string>
+
+// A key as the window system gave it, in X's terms on every backend.
+struct TReaderKey {
+  bool Pressed = true;
+  std::uint32_t Symbol = 0;     // the keysym
+  std::uint32_t Code = 0;       // the hardware key code
+  std::uint32_t Modifiers = 0;  // the modifier mask
+  std::uint32_t Time = 0;       // the window system's time stamp, in milliseconds
+  std::string Text;             // what it types, or the keysym's name
+  bool IsText = false;
+};
+
+// Offers a key to the reader before the window sees it, as a reader that
+// listens for its own commands expects; true when a listener consumed it, and
+// the window must then not see it. False at once while no reader is on. The
+// registry has KeyDeadlineMs to answer: one that misses it costs that wait
+// once, and later keys go on without waiting until it answers again.
+constexpr int KeyDeadlineMs = 200;
+bool OfferKeyToReader(const TReaderKey& Key);

@@ -14,7 +14,9 @@
   X(sd_bus_message_open_container) X(sd_bus_message_close_container) X(sd_bus_message_read)                     \
   X(sd_bus_message_enter_container) X(sd_bus_message_exit_container) X(sd_bus_message_skip)                    \
   X(sd_bus_message_get_path) X(sd_bus_message_get_interface) X(sd_bus_message_get_member)                      \
-  X(sd_bus_message_is_method_error) X(sd_bus_reply_method_errorf) X(sd_bus_message_get_sender)
+  X(sd_bus_message_is_method_error) X(sd_bus_reply_method_errorf) X(sd_bus_message_get_sender)                 \
+  X(sd_bus_message_new_method_call) X(sd_bus_call_async) X(sd_bus_wait) X(sd_bus_message_get_reply_cookie)      \
+  X(sd_bus_message_get_cookie)
 
 struct TSdBus {
 #define SD_BUS_POINTER(Name) decltype(&::Name) Name = nullptr;

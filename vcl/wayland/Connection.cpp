@@ -94,8 +94,8 @@ const wl_keyboard_listener KeyboardListener = {
       Of(Data)->KeyboardEnter(Surface);
     },
     .leave = [](void* Data, wl_keyboard*, std::uint32_t, wl_surface* Surface) { Of(Data)->KeyboardLeave(Surface); },
-    .key = [](void* Data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t Key, std::uint32_t State) {
-      Of(Data)->KeyboardKey(Key, State);
+    .key = [](void* Data, wl_keyboard*, std::uint32_t, std::uint32_t Time, std::uint32_t Key, std::uint32_t State) {
+      Of(Data)->KeyboardKey(Key, State, Time);
     },
     .modifiers = [](void* Data, wl_keyboard*, std::uint32_t, std::uint32_t Depressed, std::uint32_t Latched,
                     std::uint32_t Locked,
@@ -495,9 +495,13 @@ void TWlConnection::KeyboardLeave(wl_surface*) {
   KeyboardWindow = nullptr;
 }
 
-void TWlConnection::KeyboardKey(std::uint32_t Key, std::uint32_t State) {
+void TWlConnection::KeyboardKey(std::uint32_t Key, std::uint32_t State, std::uint32_t Time) {
   if (!KeyboardWindow) return;
   const bool Pressed = State == WL_KEYBOARD_KEY_STATE_PRESSED;
+  if (OfferKeyToReader(Keys.ReaderKey(Key, Pressed, Time))) {
+    if (!Pressed && Key == RepeatKey) StopRepeat();
+    return;
+  }
   TInputEvent Event{Pressed ? TInputKind::KeyDown : TInputKind::KeyUp};
   Event.Key = Keys.KeyOf(Key);
   KeyboardWindow->Input(Event);

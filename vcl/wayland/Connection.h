@@ -87,7 +87,7 @@ public:
   void KeyboardKeymap(std::uint32_t Format, int Fd, std::uint32_t Size);
   void KeyboardEnter(wl_surface* Surface);
   void KeyboardLeave(wl_surface* Surface);
-  void KeyboardKey(std::uint32_t Key, std::uint32_t State);
+  void KeyboardKey(std::uint32_t Key, std::uint32_t State, std::uint32_t Time);
   void KeyboardModifiers(std::uint32_t Depressed, std::uint32_t Latched, std::uint32_t Locked, std::uint32_t Group);
   void KeyboardRepeatInfo(std::int32_t Rate, std::int32_t Delay);
 

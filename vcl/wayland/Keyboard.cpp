@@ -56,3 +56,26 @@ TKey TKeyboardMap::KeyOf(std::uint32_t Key) const {
 bool TKeyboardMap::Repeats(std::uint32_t Key) const {
   return Keymap && xkb_keymap_key_repeats(Keymap, Key + EvdevOffset);
 }
+
+TReaderKey TKeyboardMap::ReaderKey(std::uint32_t Key, bool Pressed, std::uint32_t Time) const {
+  TReaderKey R;
+  R.Pressed = Pressed;
+  R.Code = Key + EvdevOffset;
+  R.Time = Time;
+  if (!State) return R;
+  const xkb_keysym_t Sym = xkb_state_key_get_one_sym(State, R.Code);
+  R.Symbol = Sym;
+  // The core modifiers come first in every keymap, in X's order.
+  R.Modifiers = xkb_state_serialize_mods(State, XKB_STATE_MODS_EFFECTIVE) & 0xFF;
+  char Text[32] = {};
+  const int Length = xkb_state_key_get_utf8(State, R.Code, Text, sizeof Text);
+  R.IsText = Length > 0 && Length < static_cast<int>(sizeof Text) && static_cast<unsigned char>(Text[0]) >= 0x20 &&
+             Text[0] != 0x7F;
+  if (R.IsText) {
+    R.Text.assign(Text, static_cast<std::size_t>(Length));
+  } else {
+    char Name[64] = {};
+    if (xkb_keysym_get_name(Sym, Name, sizeof Name) > 0) R.Text = Name;
+  }
+  return R;
+}

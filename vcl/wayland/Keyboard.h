@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "AtspiBridge.h"
 #include "Input.h"
 
 class TKeyboardMap {
@@ -21,6 +22,8 @@ public:
   // Key is the compositor's key code (evdev's).
   TKey KeyOf(std::uint32_t Key) const;
   bool Repeats(std::uint32_t Key) const;
+  // The key as a reader's listener takes it.
+  TReaderKey ReaderKey(std::uint32_t Key, bool Pressed, std::uint32_t Time) const;
 
 private:
   xkb_context* Context = nullptr;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "AtspiBridge.h"
 #include "ButtonWindow.h"
 #include "Connection.h"
 #include "Icon.h"
@@ -70,6 +71,27 @@ bool StillDown(const XKeyEvent& Release) {
   char Keys[32];
   XQueryKeymap(Release.display, Keys);
   return (Keys[Release.keycode / 8] >> (Release.keycode % 8)) & 1;
+}
+
+// The key as a reader's listener takes it: its text where it types one,
+// else its keysym's name.
+TReaderKey ReaderKey(const XKeyEvent& E) {
+  TReaderKey R;
+  char Text[32];
+  KeySym Sym = NoSymbol;
+  const int Length = XLookupString(const_cast<XKeyEvent*>(&E), Text, sizeof Text - 1, &Sym, nullptr);
+  R.Pressed = E.type == KeyPress;
+  R.Symbol = static_cast<std::uint32_t>(Sym);
+  R.Code = E.keycode;
+  R.Modifiers = E.state;
+  R.Time = static_cast<std::uint32_t>(E.time);
+  R.IsText = Length > 0 && static_cast<unsigned char>(Text[0]) >= 0x20 && Text[0] != 0x7F;
+  if (R.IsText) {
+    R.Text.assign(Text, static_cast<std::size_t>(Length));
+  } else if (const char* Name = XKeysymToString(Sym)) {
+    R.Text = Name;
+  }
+  return R;
 }
 
 TKey KeyOf(KeySym Key) {
@@ -265,6 +287,37 @@ void TXFormWindow::ClientOrigin(int& X, int& Y) {
   XTranslateCoordinates(S.Dpy, W, S.Root, 0, 0, &X, &Y, &Child);
 }
 
+bool TXFormWindow::FrameExtents(int& Left, int& Right, int& Top, int& Bottom) {
+  long E[4];
+  if (!ReadFrameExtents(W, E)) return false;
+  Left = static_cast<int>(E[0]);
+  Right = static_cast<int>(E[1]);
+  Top = static_cast<int>(E[2]);
+  Bottom = static_cast<int>(E[3]);
+  return true;
+}
+
+// A window manager is asked as a pager asks, for the user (a reader acts for
+// its user); without one the focus is ours to set.
+void TXFormWindow::Activate() {
+  TXConnection& S = Connection();
+  XWindowAttributes A;
+  if (!XGetWindowAttributes(S.Dpy, W, &A) || A.map_state != IsViewable) return;
+  if (WindowManagerRuns()) {
+    XEvent Request{};
+    Request.xclient.type = ClientMessage;
+    Request.xclient.window = W;
+    Request.xclient.message_type = XInternAtom(S.Dpy, "_NET_ACTIVE_WINDOW", False);
+    Request.xclient.format = 32;
+    Request.xclient.data.l[0] = 2;
+    Request.xclient.data.l[1] = CurrentTime;
+    XSendEvent(S.Dpy, S.Root, False, SubstructureRedirectMask | SubstructureNotifyMask, &Request);
+  } else {
+    XSetInputFocus(S.Dpy, W, RevertToParent, CurrentTime);
+  }
+  XFlush(S.Dpy);
+}
+
 void TXFormWindow::SetPixel(int X, int Y, TColor Color) {
   if (!Contains(X, Y)) return;
   TXConnection& S = Connection();
@@ -289,7 +342,7 @@ void TXFormWindow::HandleEvent(const XEvent& E) {
   TXConnection& S = Connection();
   switch (E.type) {
     case Expose:
-      Form.ClientErased(E.xexpose.x, E.xexpose.y, E.xexpose.width, E.xexpose.height);
+      Form.ClientErased(E.xexpose.x, E.xexpose.y, E.xexpose.width, E.xexpose.height, E.xexpose.count > 0);
       if (E.xexpose.count == 0) {
         TXPainter Painter(W);
         Form.Paint(Painter);
@@ -349,14 +402,15 @@ void TXFormWindow::HandleEvent(const XEvent& E) {
 
 void TXFormWindow::Key(const XKeyEvent& E) {
   const TKey Key = KeyOf(XLookupKeysym(const_cast<XKeyEvent*>(&E), 0));
+  // A repeat's release, which the window does not see either, is not offered.
+  if (E.type == KeyRelease && !Connection().DetectableAutoRepeat && StillDown(E)) return;
+  if (OfferKeyToReader(ReaderKey(E))) return;
   if (E.type == KeyPress) {
     const bool Repeat = Key == TKey::Space && SpaceHeld;
     if (Key == TKey::Space) SpaceHeld = true;
     Application.DispatchInput(Form, {TInputKind::KeyDown, 0, 0, Key, Repeat});
     return;
   }
-  // A release that a repeat's press follows is no release at all.
-  if (!Connection().DetectableAutoRepeat && StillDown(E)) return;
   if (Key == TKey::Space) SpaceHeld = false;
   Application.DispatchInput(Form, {TInputKind::KeyUp, 0, 0, Key});
 }

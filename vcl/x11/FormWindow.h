@@ -20,6 +20,8 @@ public:
   void SetPixel(int X, int Y, TColor Color) override;
   TColor GetPixel(int X, int Y) override;
   void ClientOrigin(int& X, int& Y) override;
+  bool FrameExtents(int& Left, int& Right, int& Top, int& Bottom) override;
+  void Activate() override;
   std::unique_ptr<TWindowDriver> CreateButton(TButton& Button) override;
   // X has one density for the whole screen.
   int PixelsPerInch() const override;
