@@ -54,10 +54,12 @@ function expectedClient(writes, width, height, visible = { width, height }) {
 }
 
 class PageSession {
-  static async open(browser, url, ratio) {
+  // The browser runs at the ratio as a screen of that density gives it (see
+  // main), or, to change it while the page runs, at one the browser emulates.
+  static async open(browser, url, ratio, emulated = false) {
     const page = await browser.newPage();
-    await page.send('Emulation.setDeviceMetricsOverride',
-      { width: 900, height: 700, deviceScaleFactor: ratio, mobile: false });
+    if (emulated)
+      await page.send('Emulation.setDeviceMetricsOverride', { width: 900, height: 700, deviceScaleFactor: ratio, mobile: false });
     await Promise.all(['Accessibility.enable', 'DOM.enable'].map(m => page.send(m)));
     const errors = [];
     page.browser.listeners.add(message => {
@@ -133,16 +135,19 @@ class PageSession {
     return this.page.evaluate(`(() => {
       const box = e => { const r = e.getBoundingClientRect(); return { x: r.x, y: r.y, width: r.width, height: r.height }; };
       const canvas = document.querySelector('.form canvas');
-      return { canvas: box(canvas), backing: { width: canvas.width, height: canvas.height },
+      return { form: box(document.querySelector('.form')), canvas: box(canvas), backing: { width: canvas.width, height: canvas.height },
                button: box(document.querySelector('.form button')), grip: document.querySelector('.form .grip') && box(document.querySelector('.form .grip')) };
     })()`);
   }
 
   // The canvas as it shows on the screen, on device pixels: 0xRRGGBB each.
   async shownClient() {
-    const { canvas } = await this.layout();
+    // The canvas's box in CSS pixels may end within a device pixel: the clip
+    // is its backing store's size.
+    const { canvas, backing } = await this.layout();
+    const clip = { x: canvas.x, y: canvas.y, width: backing.width / this.ratio, height: backing.height / this.ratio };
     const { data } = await this.page.send('Page.captureScreenshot',
-      { format: 'png', clip: { ...canvas, scale: 1 }, captureBeyondViewport: false });
+      { format: 'png', clip: { ...clip, scale: 1 }, captureBeyondViewport: false });
     const png = decodePng(Buffer.from(data, 'base64'));
     const pixels = new Uint32Array(png.width * png.height);
     for (let i = 0; i < pixels.length; ++i)
@@ -209,10 +214,18 @@ const Cases = {
     const { nodes } = await session.queryAXTree({ accessibleName: Caption });
     check(nodes.some(n => !n.ignored && n.role.value !== 'RootWebArea'), 'nothing on the page is named Form1');
     check(await session.isFocused(session.button), 'the button is not focused');
-    // At every ratio the form looks the same size: the scaling rule grows the
-    // font and with it the button by the ratio, in device pixels.
+    // At every ratio the form has one size in CSS pixels, and its client
+    // starts on a device pixel. The button follows the text's height in
+    // device pixels, which at a whole ratio is the ratio's multiple of the
+    // stored one, and lands on whole device pixels at every ratio.
+    const { form, canvas, button } = await session.layout();
+    check(form.width === 456 && form.height === 426, `the form is ${form.width}x${form.height} CSS pixels, not 456x426`);
+    const r = options.ratio, whole = v => Math.abs(v * r - Math.round(v * r)) < 0.02;
+    check(whole(canvas.x) && whole(canvas.y), `the client starts at (${canvas.x * r}, ${canvas.y * r}) device pixels`);
+    check([button.x, button.y, button.width, button.height].every(whole),
+      `the button is at ${[button.x, button.y, button.width, button.height].map(v => v * r)} device pixels`);
     const place = await session.buttonPlace();
-    check(place === '8,8,75,25', `the button is at ${place} in CSS pixels, not 8,8,75,25`);
+    check(!Number.isInteger(r) || place === '8,8,75,25', `the button is at ${place} in CSS pixels, not 8,8,75,25`);
     const { width, height } = await session.clientSize();
     await session.expectClient(expectedClient([], width, height), 'before a press the client is background only');
     session.checkNoErrors();
@@ -244,7 +257,7 @@ const Cases = {
   // start (the same place and size in CSS pixels), the client starts again as
   // background, and the next press lands exactly on the new device pixels.
   async ratio_change(browser, options) {
-    const session = await PageSession.open(browser, options.url, options.ratio);
+    const session = await PageSession.open(browser, options.url, options.ratio, true);
     const before = await session.clientSize();
     await session.click(session.button.backendDOMNodeId);
     await session.expectClient(expectedClient(options.writes, before.width, before.height), 'the figure before the change');
@@ -280,14 +293,16 @@ const Cases = {
     await session.drag(corner, shrunkCorner);
     const shrunk = await session.clientSize();
     const r = options.ratio;
-    check(shrunk.width === full.width - 150 * r && shrunk.height === full.height - 120 * r,
+    // At a fractional ratio the browser rounds the client's edges to device pixels.
+    const near = (a, b) => Math.abs(a - b) <= 1;
+    check(near(shrunk.width, full.width - 150 * r) && near(shrunk.height, full.height - 120 * r),
       `shrunk by 150x120 CSS pixels the client is ${shrunk.width}x${shrunk.height}, not ${full.width - 150 * r}x${full.height - 120 * r}`);
     await session.expectClient(expectedClient(options.writes, shrunk.width, shrunk.height), 'the figure cut by shrinking');
 
     const enlargedCorner = { x: corner.x + 60, y: corner.y + 40 };
     await session.drag(shrunkCorner, enlargedCorner);
     const enlarged = await session.clientSize();
-    check(enlarged.width === full.width + 60 * r && enlarged.height === full.height + 40 * r,
+    check(near(enlarged.width, full.width + 60 * r) && near(enlarged.height, full.height + 40 * r),
       `enlarged the client is ${enlarged.width}x${enlarged.height}`);
     await session.expectClient(expectedClient(options.writes, enlarged.width, enlarged.height, shrunk),
       'after enlarging the figure only where it stayed visible');
@@ -354,7 +369,10 @@ async function main() {
   options.url = server.url('/page/');
   options.nocode = server.url('/nocode/');
   options.failonce = server.url('/failonce/');
-  const browser = await Chromium.launch();
+  // An emulated ratio leaves the page's boxes at whole CSS pixels, as no
+  // screen of a fractional ratio does: the cases run at a forced one.
+  const screen = options.case === 'ratio_change' ? [] : [`--force-device-scale-factor=${options.ratio}`];
+  const browser = await Chromium.launch({ args: [...screen, '--window-size=900,700'] });
   try {
     await run(browser, options);
     console.log(`${options.case} at ratio ${options.ratio}: passed`);

@@ -30,14 +30,70 @@ mergeInto(LibraryManager.library, {
       return e;
     },
 
+    // The largest backing store per side: the size every engine we run in
+    // allocates and draws a canvas of (their own limits are larger but vary).
+    // A client larger than this shows its first part; the rest stays background.
+    maxSide: 8192,
+
+    // The CSS pixels that are a whole number of device pixels at this ratio
+    // come every `grid` CSS pixels (1 at ratio 1, 2, 3; 4 at 1.25; 8 at 2.625).
+    grid: function (ratio) {
+      for (let q = 1; q <= 64; ++q)
+        if (Math.abs(q * ratio - Math.round(q * ratio)) < 1e-6 * q) return q;
+      return 1;
+    },
+
+    // The form where its stored place asks for, inside the viewport, on a
+    // device pixel, and moved by less than one of them so that the client's
+    // corner is on one too: the browser rounds the frame's parts to device
+    // pixels its own way, and a canvas that starts between two of them is
+    // blended over both.
+    place: function (form) {
+      const e = form.element, ratio = WebPage.ratio(), q = WebPage.grid(ratio);
+      const nudge = form.nudge && form.nudge.ratio === ratio ? form.nudge : { x: 0, y: 0 };
+      const snap = (at, room) => {
+        const grid = Math.round(Math.max(0, Math.min(at, room)) / q) * q;
+        return grid > room && grid >= q ? grid - q : grid;
+      };
+      e.style.left = `${snap(form.left, window.innerWidth - form.width) + nudge.x}px`;
+      e.style.top = `${snap(form.top, window.innerHeight - form.height) + nudge.y}px`;
+    },
+
+    // Where the browser laid the client out: the part of a device pixel by
+    // which it missed one is taken off the form's place.
+    align: function (form) {
+      const ratio = WebPage.ratio(), box = form.canvas.getBoundingClientRect();
+      const miss = v => v * ratio - Math.round(v * ratio);
+      const x = miss(box.left), y = miss(box.top);
+      if (Math.abs(x) < 1 / 64 && Math.abs(y) < 1 / 64) return;
+      const was = form.nudge && form.nudge.ratio === ratio ? form.nudge : { x: 0, y: 0 };
+      form.nudge = { ratio, x: was.x - x / ratio, y: was.y - y / ratio };
+      WebPage.place(form);
+    },
+
+    // The client area's size in CSS pixels, from the outer size: known
+    // without asking the browser for a layout.
+    clientCss: function (form) {
+      const frame = WebPage.frame;
+      return { width: Math.max(0, form.width - 2 * frame.border),
+               height: Math.max(0, form.height - 2 * frame.border - frame.caption) };
+    },
+
+    // The canvas's device-pixel box: as the browser measured it last, while
+    // the client and ratio are those it measured; else as it will be, the
+    // client's corner being on a device pixel.
+    deviceBox: function (form) {
+      const ratio = WebPage.ratio(), css = WebPage.clientCss(form), m = form.measured;
+      const box = m && m.ratio === ratio && m.css.width === css.width && m.css.height === css.height
+        ? m : { width: Math.round(css.width * ratio), height: Math.round(css.height * ratio) };
+      return { width: Math.max(1, Math.min(WebPage.maxSide, box.width)),
+               height: Math.max(1, Math.min(WebPage.maxSide, box.height)) };
+    },
+
     // The client area's canvas at the size the client has now, keeping what
     // was drawn where the old and new sizes overlap; the rest is background.
-    // The client's size follows from the outer size the form was given, so
-    // nothing here asks the browser for a layout before its first frame.
     fit: function (form) {
-      const ratio = WebPage.ratio(), frame = WebPage.frame, canvas = form.canvas;
-      const width = Math.max(1, Math.round((form.width - 2 * frame.border) * ratio));
-      const height = Math.max(1, Math.round((form.height - 2 * frame.border - frame.caption) * ratio));
+      const canvas = form.canvas, { width, height } = WebPage.deviceBox(form);
       if (canvas.width === width && canvas.height === height && form.sized) return;
       form.sized = true;
       // A new canvas is clear, and the client's background shows through it:
@@ -53,8 +109,42 @@ mergeInto(LibraryManager.library, {
         for (let y = 0; y < h; ++y) now.set(was.subarray(y * old.width, y * old.width + w), y * width);
         form.dirty = { x0: 0, y0: 0, x1: w, y1: h };
       }
-      canvas.style.width = `${width / ratio}px`;
-      canvas.style.height = `${height / ratio}px`;
+      // The canvas fills the client (as far as the bound allows) in CSS; its
+      // backing store follows the device pixels the browser gives that box.
+      const ratio = WebPage.ratio();
+      canvas.style.maxWidth = `${WebPage.maxSide / ratio}px`;
+      canvas.style.maxHeight = `${WebPage.maxSide / ratio}px`;
+    },
+
+    // The browser's own count of the canvas's device pixels, where it gives
+    // one (a fractional ratio rounds the client's edges its own way), else
+    // the CSS size times the ratio.
+    observe: function (form) {
+      if (typeof ResizeObserver == 'undefined') return;
+      const observer = new ResizeObserver(entries => {
+        const entry = entries[entries.length - 1], ratio = WebPage.ratio();
+        const device = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+        const content = entry.contentBoxSize && entry.contentBoxSize[0];
+        if (!content) return;
+        const css = WebPage.clientCss(form);
+        let width = Math.round(content.inlineSize * ratio), height = Math.round(content.blockSize * ratio);
+        // A browser that emulates a ratio may count device pixels at another
+        // one: its count is taken only where it agrees with the ratio.
+        if (device && Math.abs(device.inlineSize - width) <= 1 && Math.abs(device.blockSize - height) <= 1) {
+          width = device.inlineSize;
+          height = device.blockSize;
+        }
+        if (!(width >= 0 && height >= 0)) return;
+        form.measured = { ratio, css, width, height };
+        WebPage.align(form);
+        WebPage.fit(form);
+        WebPage.present(form);
+      });
+      try {
+        observer.observe(form.canvas, { box: 'device-pixel-content-box' });
+      } catch (e) {
+        observer.observe(form.canvas);
+      }
     },
 
     // The pixels behind the canvas, made when first asked for: a form that is
@@ -69,8 +159,9 @@ mergeInto(LibraryManager.library, {
 
     // The outer size in CSS pixels.
     resize: function (form, width, height) {
-      form.width = width;
-      form.height = height;
+      const frame = WebPage.frame, most = Math.floor(WebPage.maxSide / WebPage.ratio());
+      form.width = Math.min(width, most + 2 * frame.border);
+      form.height = Math.min(height, most + 2 * frame.border + frame.caption);
       form.element.style.width = `${width}px`;
       form.element.style.height = `${height}px`;
     },
@@ -154,9 +245,10 @@ mergeInto(LibraryManager.library, {
     }
     const e = form.element = WebPage.element('section', 'form', document.body);
     e.hidden = true;
-    e.style.left = `${Math.max(0, Math.min(left, window.innerWidth - width))}px`;
-    e.style.top = `${Math.max(0, Math.min(top, window.innerHeight - height))}px`;
+    form.left = left;
+    form.top = top;
     WebPage.resize(form, width, height);
+    WebPage.place(form);
     e.style.font = WebPage.fontOf(fontPx, UTF8ToString(family));
     const title = WebPage.element('div', 'caption', e);
     title.id = `form${id}-caption`;
@@ -165,6 +257,7 @@ mergeInto(LibraryManager.library, {
     form.client = WebPage.element('div', 'client', e);
     form.client.style.background = `rgb(${WebPage.rgb(background).join(',')})`;
     form.canvas = WebPage.element('canvas', '', form.client);
+    WebPage.observe(form);
     // A press on the client keeps the keyboard where it was, as on a desktop
     // where the form hands it to its button.
     form.client.addEventListener('mousedown', event => { if (event.target === form.canvas) event.preventDefault(); });
@@ -195,6 +288,7 @@ mergeInto(LibraryManager.library, {
     const form = WebPage.forms[id];
     form.drawn = false;
     form.sized = false;
+    WebPage.place(form);
     WebPage.fit(form);
   },
 
