@@ -4,7 +4,7 @@
 // real input events, and checked on the screenshot's device pixels.
 //
 // Usage: node PageTest.js --writes NATIVE_FIGURE_WRITES --page DIR --failonce DIR CASE [RATIO]
-// CASE: start | click | space | enter | escape | resize | ratio_change | error_box | no_code
+// CASE: start | click | space | enter | escape | resize | ratio_change | error_box | load_failures
 
 const { execFileSync } = require('child_process');
 const fs = require('fs');
@@ -344,14 +344,94 @@ const Cases = {
     session.checkNoErrors();
   },
 };
-// Without its code the page says so, instead of staying blank.
-Cases.no_code = async (browser, options) => {
-  const page = await browser.newPage();
-  await page.navigate(options.nocode);
-  const text = await page.poll(() => page.evaluate('document.querySelector(".load-error")?.textContent'),
-    'a message that the program could not be loaded');
-  check(/could not be loaded.*parabola\.wasm.*404/.test(text), `the page says "${text}"`);
+// However the page is broken or opened, it says what is wrong in plain words
+// and throws nothing; a second copy of the script leaves the program running.
+// Each row: a variant of the page's folder, and what the page must say (or
+// null: the program runs).
+const LoadCases = [
+  { name: 'the code missing', change: dir => fs.rmSync(path.join(dir, 'parabola.wasm')),
+    says: /parabola\.wasm\) could not be fetched: the server answered 404/ },
+  { name: 'the code empty', change: dir => fs.writeFileSync(path.join(dir, 'parabola.wasm'), ''),
+    says: /came back empty/ },
+  { name: 'an 8-byte module', says: /WebAssembly file of 8 bytes without the program/,
+    change: dir => fs.writeFileSync(path.join(dir, 'parabola.wasm'), Buffer.from([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0])) },
+  { name: 'a web page for the code', says: /the server sent a web page/,
+    change: dir => fs.writeFileSync(path.join(dir, 'parabola.wasm'), '<!DOCTYPE html><title>Not here</title>') },
+  { name: 'text for the code', says: /is not WebAssembly \(it starts "Moved elsewhere"\)/,
+    change: dir => fs.writeFileSync(path.join(dir, 'parabola.wasm'), 'Moved elsewhere') },
+  { name: 'the code cut short', says: /parabola\.wasm\) is damaged/,
+    change: dir => { const file = path.join(dir, 'parabola.wasm'); fs.truncateSync(file, fs.statSync(file).size >> 1); } },
+  { name: 'the script twice', says: null, change: dir => {
+    const file = path.join(dir, 'index.html'), html = fs.readFileSync(file, 'utf8');
+    fs.writeFileSync(file, html.replace('</body>', '<script src="parabola.js"></script>\n</body>'));
+  } },
+  { name: 'opened as a file', file: true, says: /opened as a file.*python3 -m http\.server 8000.*http:\/\/localhost:8000\//,
+    change: () => {} },
+];
+
+Cases.load_failures = async (browser, options) => {
+  const failed = [];
+  for (const row of LoadCases) {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'parabola-load-'));
+    const server = await serve({ '/page/': dir });
+    const page = await browser.newPage();
+    try {
+      fs.cpSync(options.page, dir, { recursive: true });
+      row.change(dir);
+      const errors = [];
+      browser.listeners.add(message => {
+        if (message.sessionId === page.sessionId && message.method === 'Runtime.exceptionThrown')
+          errors.push(message.params.exceptionDetails.exception?.description ?? message.params.exceptionDetails.text);
+      });
+      await page.navigate(row.file ? `file://${dir}/index.html` : server.url('/page/'));
+      if (row.says) {
+        const text = await page.poll(() => page.evaluate('document.querySelector(".load-error")?.textContent'),
+          'a message that the program could not be loaded');
+        if (!row.says.test(text)) failed.push(`${row.name}: the page says "${text}"`);
+      } else {
+        await page.poll(() => page.evaluate('!!document.querySelector(".form button")'), 'the button');
+        await page.evaluate('new Promise(r => setTimeout(r, 500))');
+        const state = await page.evaluate(`({ forms: document.querySelectorAll('.form').length,
+          message: document.querySelector('.load-error')?.textContent })`);
+        if (state.forms !== 1 || state.message) failed.push(`${row.name}: ${state.forms} forms, message "${state.message}"`);
+      }
+      if (errors.length) failed.push(`${row.name}: the page threw ${errors.join('; ')}`);
+    } finally {
+      await page.close();
+      await server.close();
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+  }
+  check(failed.length === 0, failed.join('\n'));
 };
+// At a high ratio a form enlarged by the grip far past the screen would ask
+// for a canvas no browser draws: the client stops at the largest one, and a
+// press still draws the figure, with nothing thrown.
+Cases.huge = async (browser, options) => {
+  const session = await PageSession.open(browser, options.url, options.ratio, true);
+  const { grip } = await session.layout();
+  const corner = { x: grip.x + grip.width / 2, y: grip.y + grip.height / 2 };
+  await session.drag(corner, { x: corner.x + 20000, y: corner.y + 20000 });
+  const { backing } = await session.layout();
+  check(backing.width <= 8192 && backing.height <= 8192 && backing.width >= 4480,
+    `enlarged to 20000 CSS pixels the canvas is ${backing.width}x${backing.height}`);
+  await session.key('Space');
+  // The last write to each pixel, read back from the canvas.
+  const last = new Map(options.writes.map(([x, y, rgb]) => [`${x},${y}`, [x, y, rgb]]));
+  const wrong = await session.page.poll(() => session.page.evaluate(`(() => {
+    const context = document.querySelector('.form canvas').getContext('2d');
+    const wrong = ${JSON.stringify([...last.values()])}.filter(([x, y, rgb]) => {
+      const [r, g, b] = context.getImageData(x, y, 1, 1).data;
+      return ((r << 16) | (g << 8) | b) !== rgb;
+    }).length;
+    return wrong === 0 ? 'none' : null;
+  })()`), 'the figure on the canvas').catch(() => 'some');
+  check(wrong === 'none', 'the figure is not on the enlarged canvas');
+  check(!(await session.page.evaluate('!!document.querySelector("dialog[open]")')), 'an error box opened');
+  session.checkNoErrors();
+};
+const Emulated = new Set(['ratio_change', 'huge']);
+
 Cases.click = (b, o) => Cases.press(b, o, 'click');
 Cases.space = (b, o) => Cases.press(b, o, 'space');
 Cases.enter = (b, o) => Cases.press(b, o, 'enter');
@@ -361,17 +441,12 @@ async function main() {
   const run = Cases[options.case];
   if (!run) throw new Error(`unknown case ${options.case}; one of ${Object.keys(Cases).join(', ')}`);
   options.writes = figureWrites(options.writes);
-  // The page without its .wasm, for no_code.
-  const noCode = fs.mkdtempSync(path.join(os.tmpdir(), 'parabola-nocode-'));
-  for (const file of fs.readdirSync(options.page))
-    if (!file.endsWith('.wasm')) fs.copyFileSync(path.join(options.page, file), path.join(noCode, file));
-  const server = await serve({ '/page/': options.page, '/failonce/': options.failonce || options.page, '/nocode/': noCode });
+  const server = await serve({ '/page/': options.page, '/failonce/': options.failonce || options.page });
   options.url = server.url('/page/');
-  options.nocode = server.url('/nocode/');
   options.failonce = server.url('/failonce/');
   // An emulated ratio leaves the page's boxes at whole CSS pixels, as no
   // screen of a fractional ratio does: the cases run at a forced one.
-  const screen = options.case === 'ratio_change' ? [] : [`--force-device-scale-factor=${options.ratio}`];
+  const screen = Emulated.has(options.case) ? [] : [`--force-device-scale-factor=${options.ratio}`];
   const browser = await Chromium.launch({ args: [...screen, '--window-size=900,700'] });
   try {
     await run(browser, options);
@@ -379,7 +454,6 @@ async function main() {
   } finally {
     await browser.close();
     await server.close();
-    fs.rmSync(noCode, { recursive: true, force: true });
   }
 }
 

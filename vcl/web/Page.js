@@ -162,8 +162,8 @@ mergeInto(LibraryManager.library, {
       const frame = WebPage.frame, most = Math.floor(WebPage.maxSide / WebPage.ratio());
       form.width = Math.min(width, most + 2 * frame.border);
       form.height = Math.min(height, most + 2 * frame.border + frame.caption);
-      form.element.style.width = `${width}px`;
-      form.element.style.height = `${height}px`;
+      form.element.style.width = `${form.width}px`;
+      form.element.style.height = `${form.height}px`;
     },
 
     present: function (form) {
