@@ -15,7 +15,8 @@ case "${1:-run}" in
               g++-i686-linux-gnu g++-arm-linux-gnueabihf g++-s390x-linux-gnu g++-aarch64-linux-gnu
               qemu-user clang valgrind "${windows[@]}" wine wine64
               at-spi2-core libatspi2.0-dev
-              desktop-file-utils appstream man-db librsvg2-bin "${web[@]}") ;;
+              desktop-file-utils appstream man-db librsvg2-bin "${web[@]}"
+              firefox-esr) ;;
   bench) want=("${build[@]}" libbenchmark-dev libxtst-dev libxdamage-dev xvfb fluxbox openbox wine wine64 weston xwayland
                "${web[@]}") ;;
   fuzz) want=("${build[@]}" clang libclang-rt-14-dev) ;;

@@ -6,15 +6,14 @@
 // Usage: node PageTest.js --writes NATIVE_FIGURE_WRITES --page DIR --failonce DIR CASE [RATIO]
 // CASE: start | click | space | enter | escape | resize | ratio_change | error_box | load_failures
 
-const { execFileSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { Chromium } = require('./Chromium');
 const { decodePng } = require('./Png');
+const { buttonBox, differences, figureWrites, expectedClient } = require('./Figure');
 const { serve } = require('./StaticServer');
 
-const Background = 0xf0f0f0;  // clBtnFace, 0xRRGGBB
 const Caption = 'Form1';
 const ButtonName = 'рисовать';
 
@@ -32,25 +31,6 @@ function parseArguments(argv) {
 
 function check(condition, message) {
   if (!condition) throw new Error(message);
-}
-
-// The figure's writes as the native build makes them: [x, y, 0xRRGGBB].
-function figureWrites(executable) {
-  return execFileSync(executable, { encoding: 'utf8' }).trim().split('\n').map(line => {
-    const [x, y, bgr] = line.split(' ');
-    const c = parseInt(bgr, 16);
-    return [Number(x), Number(y), ((c & 0xff) << 16) | (c & 0xff00) | (c >> 16)];
-  });
-}
-
-// What the client area must show: the background, with the writes that fall
-// inside Visible (the part of the client that kept its pixels) over it.
-function expectedClient(writes, width, height, visible = { width, height }) {
-  const pixels = new Uint32Array(width * height).fill(Background);
-  for (const [x, y, rgb] of writes)
-    if (x >= 0 && y >= 0 && x < Math.min(width, visible.width) && y < Math.min(height, visible.height))
-      pixels[y * width + x] = rgb;
-  return { width, height, pixels };
 }
 
 class PageSession {
@@ -155,24 +135,13 @@ class PageSession {
     return { width: png.width, height: png.height, pixels };
   }
 
-  // Compares the shown client with the expected one outside the button;
-  // gives the first few differences, empty when none.
+  // The first few differences from the expected client outside the button.
   async differences(expected) {
     const shown = await this.shownClient();
     if (shown.width !== expected.width || shown.height !== expected.height)
       return [`the client shows ${shown.width}x${shown.height} device pixels, not ${expected.width}x${expected.height}`];
     const { canvas, button } = await this.layout();
-    const r = this.ratio;
-    const bx0 = Math.floor((button.x - canvas.x) * r), by0 = Math.floor((button.y - canvas.y) * r);
-    const bx1 = Math.ceil((button.x + button.width - canvas.x) * r), by1 = Math.ceil((button.y + button.height - canvas.y) * r);
-    const found = [];
-    for (let y = 0; y < shown.height && found.length < 5; ++y)
-      for (let x = 0; x < shown.width && found.length < 5; ++x) {
-        if (x >= bx0 && x < bx1 && y >= by0 && y < by1) continue;
-        const want = expected.pixels[y * shown.width + x], got = shown.pixels[y * shown.width + x];
-        if (want !== got) found.push(`(${x}, ${y}) is ${got.toString(16).padStart(6, '0')}, not ${want.toString(16).padStart(6, '0')}`);
-      }
-    return found;
+    return differences(shown, expected, buttonBox(canvas, button, this.ratio));
   }
 
   async expectClient(expected, what) {
@@ -214,6 +183,8 @@ const Cases = {
     const { nodes } = await session.queryAXTree({ accessibleName: Caption });
     check(nodes.some(n => !n.ignored && n.role.value !== 'RootWebArea'), 'nothing on the page is named Form1');
     check(await session.isFocused(session.button), 'the button is not focused');
+    check(await session.page.evaluate('document.querySelector(".form button").matches(":focus-visible")'),
+      'the button has the keyboard but shows no focus ring');
     // At every ratio the form has one size in CSS pixels, and its client
     // starts on a device pixel. The button follows the text's height in
     // device pixels, which at a whole ratio is the ratio's multiple of the

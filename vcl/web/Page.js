@@ -380,7 +380,9 @@ mergeInto(LibraryManager.library, {
 
   web_focus_button__deps: ['$WebPage'],
   web_focus_button: function (id) {
-    WebPage.buttons[id].focus();
+    // A keyboard user sees where the keys go from the start: a focus given
+    // by a script shows its ring only when asked to.
+    WebPage.buttons[id].focus({ focusVisible: true });
   },
 
   // Modal over the whole page; the keyboard goes back where it was when it closes.
