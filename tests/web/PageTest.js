@@ -3,8 +3,8 @@
 // the way assistive technology finds it (the accessibility tree), pressed with
 // real input events, and checked on the screenshot's device pixels.
 //
-// Usage: node PageTest.js --writes NATIVE_FIGURE_WRITES --page DIR --failonce DIR CASE [RATIO]
-// CASE: start | click | space | enter | escape | resize | ratio_change | error_box | load_failures
+// Usage: node PageTest.js --writes NATIVE_FIGURE_WRITES --page DIR --failonce DIR [--screen WxH] CASE [RATIO]
+// CASE: start | click | space | enter | escape | resize | ratio_change | error_box | load_failures | huge | phone
 
 const fs = require('fs');
 const os = require('os');
@@ -33,13 +33,18 @@ function check(condition, message) {
   if (!condition) throw new Error(message);
 }
 
+const Desktop = { width: 900, height: 700, mobile: false };
+
 class PageSession {
   // The browser runs at the ratio as a screen of that density gives it (see
   // main), or, to change it while the page runs, at one the browser emulates.
-  static async open(browser, url, ratio, emulated = false) {
+  // Screen: { width, height, mobile } in CSS pixels, to emulate.
+  static async open(browser, url, ratio, screen = null) {
     const page = await browser.newPage();
-    if (emulated)
-      await page.send('Emulation.setDeviceMetricsOverride', { width: 900, height: 700, deviceScaleFactor: ratio, mobile: false });
+    if (screen) {
+      await page.send('Emulation.setDeviceMetricsOverride', { deviceScaleFactor: ratio, ...screen });
+      if (screen.mobile) await page.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+    }
     await Promise.all(['Accessibility.enable', 'DOM.enable'].map(m => page.send(m)));
     const errors = [];
     page.browser.listeners.add(message => {
@@ -98,6 +103,13 @@ class PageSession {
     for (let step = 1; step <= 4; ++step)
       await mouse('mouseMoved', { x: from.x + (to.x - from.x) * step / 4, y: from.y + (to.y - from.y) * step / 4 });
     await mouse('mouseReleased', to);
+  }
+
+  // A finger's tap on the middle of an element.
+  async tap(backendNodeId) {
+    const { x, y } = await this.centre(backendNodeId);
+    await this.page.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
+    await this.page.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
   }
 
   async key(name) {
@@ -189,7 +201,8 @@ const Cases = {
     // starts on a device pixel. The button follows the text's height in
     // device pixels, which at a whole ratio is the ratio's multiple of the
     // stored one, and lands on whole device pixels at every ratio.
-    const { form, canvas, button } = await session.layout();
+    const { form, canvas, button, grip } = await session.layout();
+    check(grip.width >= 24 && grip.height >= 24, `the grip is ${grip.width}x${grip.height}, under a finger's 24x24`);
     check(form.width === 456 && form.height === 426, `the form is ${form.width}x${form.height} CSS pixels, not 456x426`);
     const r = options.ratio, whole = v => Math.abs(v * r - Math.round(v * r)) < 0.02;
     check(whole(canvas.x) && whole(canvas.y), `the client starts at (${canvas.x * r}, ${canvas.y * r}) device pixels`);
@@ -228,7 +241,7 @@ const Cases = {
   // start (the same place and size in CSS pixels), the client starts again as
   // background, and the next press lands exactly on the new device pixels.
   async ratio_change(browser, options) {
-    const session = await PageSession.open(browser, options.url, options.ratio, true);
+    const session = await PageSession.open(browser, options.url, options.ratio, Desktop);
     const before = await session.clientSize();
     await session.click(session.button.backendDOMNodeId);
     await session.expectClient(expectedClient(options.writes, before.width, before.height), 'the figure before the change');
@@ -379,7 +392,7 @@ Cases.load_failures = async (browser, options) => {
 // for a canvas no browser draws: the client stops at the largest one, and a
 // press still draws the figure, with nothing thrown.
 Cases.huge = async (browser, options) => {
-  const session = await PageSession.open(browser, options.url, options.ratio, true);
+  const session = await PageSession.open(browser, options.url, options.ratio, Desktop);
   const { grip } = await session.layout();
   const corner = { x: grip.x + grip.width / 2, y: grip.y + grip.height / 2 };
   await session.drag(corner, { x: corner.x + 20000, y: corner.y + 20000 });
@@ -402,6 +415,43 @@ Cases.huge = async (browser, options) => {
   session.checkNoErrors();
 };
 const Emulated = new Set(['ratio_change', 'huge']);
+
+// A phone, upright and then turned: the form too large for its screen fills
+// the viewport (caption kept, no grip), nothing scrolls sideways, the button
+// is large enough for a finger, and a tap draws the figure exactly.
+Cases.phone = async (browser, options) => {
+  const [width, height] = options.screen.split('x').map(Number);
+  // A phone's screen: its size emulated, its ratio the browser's own (see main).
+  const session = await PageSession.open(browser, options.url, 0, { width, height, mobile: true });
+  session.ratio = options.ratio;
+  const state = () => session.page.evaluate(`(() => {
+    const box = e => { const r = e.getBoundingClientRect(); return [r.x, r.y, r.width, r.height]; };
+    const form = document.querySelector('.form');
+    return { form: box(form), caption: box(form.querySelector('.caption')), grip: box(form.querySelector('.grip')),
+             viewport: [innerWidth, innerHeight], scroll: [document.documentElement.scrollWidth, document.documentElement.scrollHeight] };
+  })()`);
+  for (const [w, h, turned] of [[width, height, false], [height, width, true]]) {
+    const where = turned ? 'turned sideways' : 'upright';
+    if (turned)
+      await session.page.send('Emulation.setDeviceMetricsOverride', { width: w, height: h, deviceScaleFactor: 0,
+        mobile: true, screenOrientation: { type: 'landscapePrimary', angle: 90 } });
+    const s = await session.page.poll(async () => {
+      const now = await state();
+      return now.viewport[0] === w && Math.abs(now.form[2] - w) <= 1 && now;
+    }, `the form to fill the viewport ${where}`).catch(async error => { throw new Error(`${error.message}: ${JSON.stringify(await state())}`); });
+    check(s.scroll[0] <= s.viewport[0], `${where} the page scrolls sideways: ${s.scroll[0]} wide in a viewport of ${s.viewport[0]}`);
+    check(Math.abs(s.form[0]) < 1 && Math.abs(s.form[1]) < 1 && Math.abs(s.form[3] - h) <= 1,
+      `${where} the form is at ${s.form} in a viewport of ${w}x${h}`);
+    check(s.caption[3] === 22, `${where} the caption bar is ${s.caption[3]} high`);
+    check(s.grip[2] === 0, `${where} the grip shows`);
+    const { button } = await session.layout();
+    check(button.width >= 24 && button.height >= 24, `${where} the button is ${button.width}x${button.height}, under 24x24`);
+    const { width: cw, height: ch } = await session.clientSize();
+    await session.tap(session.button.backendDOMNodeId);
+    await session.expectClient(expectedClient(options.writes, cw, ch), `${where} a tap draws the figure`);
+  }
+  session.checkNoErrors();
+};
 
 Cases.click = (b, o) => Cases.press(b, o, 'click');
 Cases.space = (b, o) => Cases.press(b, o, 'space');

@@ -55,8 +55,29 @@ mergeInto(LibraryManager.library, {
         const grid = Math.round(Math.max(0, Math.min(at, room)) / q) * q;
         return grid > room && grid >= q ? grid - q : grid;
       };
-      e.style.left = `${snap(form.left, window.innerWidth - form.width) + nudge.x}px`;
-      e.style.top = `${snap(form.top, window.innerHeight - form.height) + nudge.y}px`;
+      e.style.left = `${(form.maximised ? 0 : snap(form.left, window.innerWidth - form.width)) + nudge.x}px`;
+      e.style.top = `${(form.maximised ? 0 : snap(form.top, window.innerHeight - form.height)) + nudge.y}px`;
+    },
+
+    // A screen narrower or shorter than the form (a phone) shows it
+    // maximised, as a launcher's request would: it fills the viewport, its
+    // caption stays, it has no grip. A screen that grows to hold it again
+    // (turned sideways) gives it back its size.
+    screen: function (form) {
+      // A media query asks of the screen's own width: a phone's browser
+      // widens the page's viewport to whatever overflows it.
+      const small = matchMedia(`(max-width: ${form.own.width - 0.02}px), (max-height: ${form.own.height - 0.02}px)`).matches;
+      if (small) {
+        if (!form.maximised) form.restored = { width: form.width, height: form.height };
+        form.maximised = true;
+        form.width = window.innerWidth;
+        form.height = window.innerHeight;
+      } else if (form.maximised) {
+        form.maximised = false;
+        WebPage.resize(form, form.restored.width, form.restored.height);
+      }
+      form.element.classList.toggle('maximised', small);
+      WebPage.place(form);
     },
 
     // Where the browser laid the client out: the part of a device pixel by
@@ -247,8 +268,9 @@ mergeInto(LibraryManager.library, {
     e.hidden = true;
     form.left = left;
     form.top = top;
+    form.own = { width, height };
     WebPage.resize(form, width, height);
-    WebPage.place(form);
+    WebPage.screen(form);
     e.style.font = WebPage.fontOf(fontPx, UTF8ToString(family));
     const title = WebPage.element('div', 'caption', e);
     title.id = `form${id}-caption`;
@@ -272,6 +294,7 @@ mergeInto(LibraryManager.library, {
     if (!WebPage.watching) {
       WebPage.watching = true;
       WebPage.watchRatio();
+      window.addEventListener('resize', () => Object.values(WebPage.forms).forEach(WebPage.screen));
     }
     WebPage.forms[id] = form;
   },
