@@ -416,6 +416,43 @@ Cases.huge = async (browser, options) => {
 };
 const Emulated = new Set(['ratio_change', 'huge']);
 
+// The drawing's words, as the figure says them.
+const Words = /FigureDescription =\s*"([^"]*)"/.exec(
+  fs.readFileSync(path.join(__dirname, '..', '..', 'figure', 'PlotFigure.h'), 'utf8'))[1];
+
+// For a screen reader: nothing said and no image before a press; after one
+// the canvas is an image named by the drawing's words, and a polite live
+// region says them, again at the next press; the button is read as Russian.
+Cases.reader = async (browser, options) => {
+  const session = await PageSession.open(browser, options.url, options.ratio);
+  const heard = async () => {
+    const { nodes } = await session.page.send('Accessibility.getFullAXTree');
+    const region = nodes.find(n => n.role?.value !== 'StaticText'
+      && n.properties?.some(p => p.name === 'live' && p.value.value === 'polite'));
+    const texts = nodes.filter(n => n.role?.value === 'StaticText' && region?.childIds?.includes(n.nodeId))
+      .map(n => n.name?.value ?? '');
+    const images = nodes.filter(n => n.role?.value === 'image' && !n.ignored).map(n => n.name?.value);
+    return { region: !!region, said: texts.join('').replace(/\u00a0/g, '').trim(), images };
+  };
+  const before = await heard();
+  check(before.region, 'the page has no polite live region');
+  check(before.said === '' && before.images.length === 0,
+    `before a press the page says "${before.said}" and shows images ${JSON.stringify(before.images)}`);
+  check(await session.page.evaluate('document.querySelector(".form button").closest("[lang]").lang') === 'ru',
+    'the button is not read as Russian');
+  for (const press of ['first', 'second']) {
+    const versions = await session.page.evaluate('document.querySelector(".spoken").textContent');
+    await session.key('Space');
+    const after = await session.page.poll(async () => {
+      const now = await heard();
+      const changed = await session.page.evaluate('document.querySelector(".spoken").textContent') !== versions;
+      return changed && now.said === Words && now;
+    }, `the ${press} press said`).catch(async error => { throw new Error(`${error.message}: ${JSON.stringify(await heard())}`); });
+    check(after.images.length === 1 && after.images[0] === Words, `after the ${press} press the images are ${JSON.stringify(after.images)}`);
+  }
+  session.checkNoErrors();
+};
+
 // A phone, upright and then turned: the form too large for its screen fills
 // the viewport (caption kept, no grip), nothing scrolls sideways, the button
 // is large enough for a finger, and a tap draws the figure exactly.

@@ -279,6 +279,9 @@ mergeInto(LibraryManager.library, {
     form.client = WebPage.element('div', 'client', e);
     form.client.style.background = `rgb(${WebPage.rgb(background).join(',')})`;
     form.canvas = WebPage.element('canvas', '', form.client);
+    // Said once the drawing changes, after what the person is hearing.
+    form.spoken = WebPage.element('div', 'spoken', e);
+    form.spoken.setAttribute('aria-live', 'polite');
     WebPage.observe(form);
     // A press on the client keeps the keyboard where it was, as on a desktop
     // where the form hands it to its button.
@@ -371,6 +374,23 @@ mergeInto(LibraryManager.library, {
     return new Uint32Array(image.data.buffer)[y * image.width + x] & 0xffffff;
   },
 
+  // The canvas is an image named by the drawing's words while it shows one;
+  // the live region says them again at each new drawing (a space more or
+  // less, so that the same words are news too), never before the first.
+  web_describe_form__deps: ['$WebPage'],
+  web_describe_form: function (id, utf8) {
+    const form = WebPage.forms[id], text = UTF8ToString(utf8), canvas = form.canvas;
+    if (text) {
+      canvas.setAttribute('role', 'img');
+      canvas.setAttribute('aria-label', text);
+      form.said = !form.said;
+      form.spoken.textContent = form.said ? text : `${text}\u00a0`;
+    } else {
+      canvas.removeAttribute('role');
+      canvas.removeAttribute('aria-label');
+    }
+  },
+
   web_present__deps: ['$WebPage'],
   web_present: function () {
     Object.values(WebPage.forms).forEach(WebPage.present);
@@ -383,6 +403,9 @@ mergeInto(LibraryManager.library, {
     const button = WebPage.element('button', '', form.client);
     button.type = 'button';
     button.textContent = UTF8ToString(caption);
+    // Read in the voice of its words where the page's own are another
+    // language's: a caption in Cyrillic is taken for Russian.
+    if (/[\u0400-\u04ff]/.test(button.textContent)) button.lang = 'ru';
     WebPage.buttons[id] = button;
     _web_place_button(id, left, top, width, height);
     if (tabIndex >= 0) button.tabIndex = 0;
