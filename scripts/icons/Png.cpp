@@ -1,13 +1,14 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <stdexcept>
 #include <vector>
+
+#include <zlib.h>
 
 #include "IconFiles.h"
 
 namespace {
-
-using TBytes = std::vector<unsigned char>;
 
 using TBytes = std::vector<unsigned char>;
 
@@ -30,29 +31,14 @@ std::uint32_t Crc32(const unsigned char* Data, std::size_t Size) {
   return C ^ 0xFFFFFFFFu;
 }
 
-// A zlib stream of stored (uncompressed) deflate blocks: an icon is a few
-// kilobytes, and this needs no library.
-TBytes StoredZlib(const TBytes& Raw) {
-  TBytes Out{0x78, 0x01};
-  std::size_t At = 0;
-  do {
-    const std::size_t Size = std::min<std::size_t>(Raw.size() - At, 0xFFFF);
-    const bool Last = At + Size == Raw.size();
-    Out.push_back(Last ? 1 : 0);
-    Out.push_back(static_cast<unsigned char>(Size));
-    Out.push_back(static_cast<unsigned char>(Size >> 8));
-    Out.push_back(static_cast<unsigned char>(~Size));
-    Out.push_back(static_cast<unsigned char>(~Size >> 8));
-    Out.insert(Out.end(), Raw.begin() + static_cast<std::ptrdiff_t>(At),
-               Raw.begin() + static_cast<std::ptrdiff_t>(At + Size));
-    At += Size;
-  } while (At < Raw.size());
-  std::uint32_t A = 1, B = 0;
-  for (unsigned char Byte : Raw) {
-    A = (A + Byte) % 65521;
-    B = (B + A) % 65521;
-  }
-  PutBig32(Out, B << 16 | A);
+// The rows compressed as tightly as zlib goes: a page's icon is fetched by
+// every visitor, and a large one is mostly runs of a few colours.
+TBytes Zlib(const TBytes& Raw) {
+  uLongf Size = compressBound(static_cast<uLong>(Raw.size()));
+  TBytes Out(Size);
+  if (compress2(Out.data(), &Size, Raw.data(), static_cast<uLong>(Raw.size()), Z_BEST_COMPRESSION) != Z_OK)
+    throw std::runtime_error("cannot compress the icon's pixels");
+  Out.resize(Size);
   return Out;
 }
 
@@ -66,24 +52,24 @@ void PutChunk(TBytes& Out, const char Type[5], const TBytes& Data) {
 
 }  // namespace
 
-// No filtering: the rows go as they are.
-std::string PngFile(const TIcon& Icon) {
+// No filtering: the rows go as they are, each pixel Scale times across and down.
+std::string PngFile(const TIcon& Icon, int Scale) {
   TBytes Out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   TBytes Header;
-  PutBig32(Header, static_cast<std::uint32_t>(Icon.Width));
-  PutBig32(Header, static_cast<std::uint32_t>(Icon.Height));
+  PutBig32(Header, static_cast<std::uint32_t>(Icon.Width * Scale));
+  PutBig32(Header, static_cast<std::uint32_t>(Icon.Height * Scale));
   Header.insert(Header.end(), {8, 6, 0, 0, 0});  // depth, RGBA, deflate, no filter method, no interlace
   PutChunk(Out, "IHDR", Header);
   TBytes Raw;
-  for (int Y = 0; Y < Icon.Height; ++Y) {
+  for (int Y = 0; Y < Icon.Height * Scale; ++Y) {
     Raw.push_back(0);  // filter type: none
-    for (int X = 0; X < Icon.Width; ++X) {
-      const std::uint32_t P = Icon.Argb[static_cast<std::size_t>(Y * Icon.Width + X)];
+    for (int X = 0; X < Icon.Width * Scale; ++X) {
+      const std::uint32_t P = Icon.Argb[static_cast<std::size_t>(Y / Scale * Icon.Width + X / Scale)];
       Raw.insert(Raw.end(), {static_cast<unsigned char>(P >> 16), static_cast<unsigned char>(P >> 8),
                              static_cast<unsigned char>(P), static_cast<unsigned char>(P >> 24)});
     }
   }
-  PutChunk(Out, "IDAT", StoredZlib(Raw));
+  PutChunk(Out, "IDAT", Zlib(Raw));
   PutChunk(Out, "IEND", {});
   return std::string(Out.begin(), Out.end());
 }

@@ -39,8 +39,8 @@ class PageSession {
   // The browser runs at the ratio as a screen of that density gives it (see
   // main), or, to change it while the page runs, at one the browser emulates.
   // Screen: { width, height, mobile } in CSS pixels, to emulate.
-  static async open(browser, url, ratio, screen = null) {
-    const page = await browser.newPage();
+  static async open(browser, url, ratio, screen = null, { profile = false } = {}) {
+    const page = await browser.newPage({ profile });
     if (screen) {
       await page.send('Emulation.setDeviceMetricsOverride', { deviceScaleFactor: ratio, ...screen });
       if (screen.mobile) await page.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
@@ -416,6 +416,32 @@ Cases.huge = async (browser, options) => {
 };
 const Emulated = new Set(['ratio_change', 'huge']);
 
+// Installable, and once loaded it opens and draws with no network at all:
+// the browser offline and the server gone.
+Cases.offline = async (browser, options) => {
+  const session = await PageSession.open(browser, options.url, options.ratio, null, { profile: true });
+  const { page } = session;
+  await page.poll(() => page.evaluate('navigator.serviceWorker.ready.then(r => !!r.active && r.active.state === "activated")'),
+    'the service worker to take over');
+  const { installabilityErrors } = await page.send('Page.getInstallabilityErrors');
+  check(installabilityErrors.length === 0, `the page is not installable: ${JSON.stringify(installabilityErrors)}`);
+  const manifest = await page.send('Page.getAppManifest');
+  check(manifest.errors.length === 0, `the manifest has errors: ${JSON.stringify(manifest.errors)}`);
+
+  await options.server.close();
+  await page.send('Network.enable');
+  await page.send('Network.emulateNetworkConditions', { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+  const loaded = page.waitForEvent('Page.loadEventFired');
+  await page.send('Page.reload', { ignoreCache: false });
+  await loaded;
+  session.button = await session.findButton(ButtonName);
+  const { width, height } = await session.clientSize();
+  await session.expectClient(expectedClient([], width, height), 'offline the page opens blank');
+  await session.key('Space');
+  await session.expectClient(expectedClient(options.writes, width, height), 'offline a press draws the figure');
+  session.checkNoErrors();
+};
+
 // The drawing's words, as the figure says them.
 const Words = /FigureDescription =\s*"([^"]*)"/.exec(
   fs.readFileSync(path.join(__dirname, '..', '..', 'figure', 'PlotFigure.h'), 'utf8'))[1];
@@ -501,6 +527,7 @@ async function main() {
   options.writes = figureWrites(options.writes);
   const server = await serve({ '/page/': options.page, '/failonce/': options.failonce || options.page });
   options.url = server.url('/page/');
+  options.server = server;
   options.failonce = server.url('/failonce/');
   // An emulated ratio leaves the page's boxes at whole CSS pixels, as no
   // screen of a fractional ratio does: the cases run at a forced one.

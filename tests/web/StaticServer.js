@@ -8,7 +8,7 @@ const path = require('path');
 
 const Types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.png': 'image/png', '.svg': 'image/svg+xml', '.css': 'text/css', '.txt': 'text/plain; charset=utf-8',
+  '.png': 'image/png', '.webmanifest': 'application/manifest+json', '.svg': 'image/svg+xml', '.css': 'text/css', '.txt': 'text/plain; charset=utf-8',
 };
 
 // mounts: { '/page/': '/some/folder', ... }. Resolves to { url(prefix), close() }.
@@ -39,7 +39,8 @@ function serve(mounts) {
       const { port } = server.address();
       resolve({
         url: prefix => `http://127.0.0.1:${port}${prefix}`,
-        close: () => new Promise(done => server.close(done)),
+        // Open connections too: a closed server is one the browser cannot reach.
+        close: () => new Promise(done => { server.close(done); server.closeAllConnections(); }),
       });
     });
   });
