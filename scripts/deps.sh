@@ -7,7 +7,7 @@ build=(cmake ninja-build g++ pkg-config libx11-dev libxft-dev libfontconfig-dev 
        libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev libfreetype-dev zlib1g-dev)
 windows=(cmake ninja-build g++ zlib1g-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
 # The page: the compiler to WebAssembly, node to run its output, a browser to test it in.
-web=(cmake ninja-build emscripten nodejs chromium fonts-dejavu-core g++ zlib1g-dev)
+web=(cmake ninja-build emscripten nodejs chromium fonts-dejavu-core g++ zlib1g-dev zip)
 case "${1:-run}" in
   run) want=("${build[@]}") ;;
   test) want=("${build[@]}" libgtest-dev libxtst-dev xvfb openbox fluxbox kwin-x11 kwin-style-breeze dbus-daemon
