@@ -95,7 +95,7 @@ async function main() {
       console.log(`${what.padEnd(38)}${page.padStart(10)}${floor.padStart(11)}${ratio.padStart(8)}${goal.padStart(12)}`);
     row('', 'page', 'floor', 'ratio', 'goal');
     row('start-up to first frame', `${median(times.page).toFixed(1)} ms`, `${median(times.floor).toFixed(1)} ms`,
-      `${median(ratios).toFixed(2)}x`, '<= 1.3x');
+      `${median(ratios).toFixed(2)}x`, '<= 1.1x');
     row('  of it, until .js and .wasm came in', `${median(fetched).toFixed(1)} ms`, '', '', '');
     row('.wasm and .js, gzip -9', `${gzip} B`, '', '', '<= 40000 B');
     console.log(`  (${files.sort().join(', ')})`);

@@ -416,6 +416,35 @@ Cases.huge = async (browser, options) => {
 };
 const Emulated = new Set(['ratio_change', 'huge']);
 
+// The page shows its form before the program's code has come in; a press
+// then is carried out once the program runs: the figure appears, and the
+// drawing's words were said once (each press says them with or without a
+// trailing space, in turn).
+Cases.early = async (browser, options) => {
+  let release;
+  const held = new Promise(resolve => { release = resolve; });
+  const server = await serve({ '/page/': options.page }, { hold: url => url.endsWith('.wasm') ? held : undefined });
+  try {
+    const session = await PageSession.open(browser, server.url('/page/'), options.ratio);
+    check(await session.page.evaluate('!!document.getElementById("first-form") && document.title === "Form1"'),
+      'the page shows no form of its own before the program runs');
+    await session.click(session.button.backendDOMNodeId);
+    release();
+    await session.page.poll(() => session.page.evaluate('!document.getElementById("first-form")'), 'the program to take the form over');
+    session.button = await session.findButton(ButtonName);
+    const { width, height } = await session.clientSize();
+    await session.expectClient(expectedClient(options.writes, width, height), 'the early press drew the figure');
+    await session.page.evaluate('new Promise(r => setTimeout(r, 300))');
+    const said = await session.page.evaluate('document.querySelector(".spoken").textContent');
+    check(said === Words, `after one early press the live region holds ${JSON.stringify(said)}: pressed ${said ? 'twice' : 'never'}`);
+    check(await session.isFocused(session.button), 'the button does not have the keyboard');
+    session.checkNoErrors();
+  } finally {
+    release();
+    await server.close();
+  }
+};
+
 // Installable, and once loaded it opens and draws with no network at all:
 // the browser offline and the server gone.
 Cases.offline = async (browser, options) => {

@@ -11,10 +11,13 @@ const Types = {
   '.png': 'image/png', '.webmanifest': 'application/manifest+json', '.svg': 'image/svg+xml', '.css': 'text/css', '.txt': 'text/plain; charset=utf-8',
 };
 
-// mounts: { '/page/': '/some/folder', ... }. Resolves to { url(prefix), close() }.
-function serve(mounts) {
-  const server = http.createServer((request, response) => {
+// mounts: { '/page/': '/some/folder', ... }; hold(path), where given, may
+// give a promise the answer for that path waits for. Resolves to
+// { url(prefix), close() }.
+function serve(mounts, { hold = () => undefined } = {}) {
+  const server = http.createServer(async (request, response) => {
     const url = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    await hold(url);
     const prefix = Object.keys(mounts).find(p => url.startsWith(p));
     const root = prefix && path.resolve(mounts[prefix]);
     let file = root && path.join(root, url.slice(prefix.length));

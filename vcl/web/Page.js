@@ -264,8 +264,23 @@ mergeInto(LibraryManager.library, {
       width += 2 * WebPage.frame.border;
       height += 2 * WebPage.frame.border + WebPage.frame.caption;
     }
-    const e = form.element = WebPage.element('section', 'form', document.body);
-    e.hidden = true;
+    // The page's own picture of its main form, painted before the code came
+    // in, becomes the first form: the same element, so nothing flickers, and
+    // its button stays the button (with the keyboard, and any press on it
+    // kept to be carried out once the form is shown).
+    const first = !WebPage.started && document.getElementById('first-form');
+    WebPage.started = true;
+    let e;
+    if (first) {
+      form.early = typeof Module.stopEarly == 'function' ? Module.stopEarly() : [];
+      form.earlyButton = first.querySelector('button');
+      first.replaceChildren();
+      ['id', 'style', 'aria-labelledby'].forEach(name => first.removeAttribute(name));
+      e = form.element = first;
+    } else {
+      e = form.element = WebPage.element('section', 'form', document.body);
+      e.hidden = true;
+    }
     form.left = left;
     form.top = top;
     form.own = { width, height };
@@ -325,6 +340,19 @@ mergeInto(LibraryManager.library, {
     document.title = form.element.querySelector('.caption').textContent;
     WebPage.fit(form);
     WebPage.present(form);
+    // What was pressed before the program ran, in order, once, after the
+    // start has finished.
+    const early = form.early;
+    form.early = null;
+    if (early && early.length)
+      setTimeout(() => early.forEach(what => {
+        if (!WebPage.forms[id]) return;
+        if (what === 'click') {
+          if (form.earlyButtonId !== undefined && WebPage.buttons[form.earlyButtonId]) _web_button_click(form.earlyButtonId);
+        } else {
+          _web_form_key(id, what === 'Escape', 0);
+        }
+      }), 0);
   },
 
   web_hide_form__deps: ['$WebPage'],
@@ -399,10 +427,18 @@ mergeInto(LibraryManager.library, {
   // Place and size in device pixels of the form's client area.
   web_create_button__deps: ['$WebPage', 'web_place_button'],
   web_create_button: function (formId, id, caption, left, top, width, height, tabIndex) {
-    const form = WebPage.forms[formId];
-    const button = WebPage.element('button', '', form.client);
-    button.type = 'button';
-    button.textContent = UTF8ToString(caption);
+    const form = WebPage.forms[formId], text = UTF8ToString(caption);
+    let button = form.earlyButton;
+    if (button && button.textContent === text) {
+      form.earlyButton = null;
+      form.earlyButtonId = id;
+      button.removeAttribute('style');
+      form.client.appendChild(button);
+    } else {
+      button = WebPage.element('button', '', form.client);
+      button.type = 'button';
+      button.textContent = text;
+    }
     // Read in the voice of its words where the page's own are another
     // language's: a caption in Cyrillic is taken for Russian.
     if (/[\u0400-\u04ff]/.test(button.textContent)) button.lang = 'ru';
