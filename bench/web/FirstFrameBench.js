@@ -89,7 +89,8 @@ async function main() {
       fetched.push(t.page.fetched);
       ratios.push(t.page.frame / t.floor.frame);
     }
-    const files = fs.readdirSync(o.page).filter(f => /\.(js|wasm)$/.test(f));
+    // The program's own code; the service worker comes after the page has loaded.
+    const files = fs.readdirSync(o.page).filter(f => /\.(js|wasm)$/.test(f) && f !== 'sw.js');
     const gzip = files.reduce((sum, f) => sum + gzipSize(path.join(o.page, f)), 0);
     const row = (what, page, floor, ratio, goal) =>
       console.log(`${what.padEnd(38)}${page.padStart(10)}${floor.padStart(11)}${ratio.padStart(8)}${goal.padStart(12)}`);
