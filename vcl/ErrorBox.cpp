@@ -44,6 +44,17 @@ TErrorBox::TErrorBox(const std::string& Title, const std::string& Message) : TFo
   }
   if (FLines.empty()) FLines.emplace_back();
 
+  FOK = new TButton(this);
+  FOK->Caption = "OK";
+  FOK->TabOrder = 0;
+  FOK->Cancel = true;
+  FOK->OnClick = [this](TObject*) { ModalResult = 1; };
+  FOK->SetParent(this);
+  Arrange();
+}
+
+// From the font alone, so that at every density the box holds its message.
+void TErrorBox::Arrange() {
   TWindowSystem& System = Application.WindowSystem();
   int TextWidth = 0;
   for (const std::string& Line : FLines) {
@@ -51,31 +62,26 @@ TErrorBox::TErrorBox(const std::string& Title, const std::string& Message) : TFo
     FLineHeight = E.Ascent + E.Descent;
     TextWidth = std::max(TextWidth, E.Width);
   }
-  const int TextBlock = std::max(IconSize, FLineHeight * static_cast<int>(FLines.size()));
-
-  FOK = new TButton(this);
-  FOK->Caption = "OK";
-  FOK->TabOrder = 0;
-  FOK->Cancel = true;
-  // The button grows with the font, as the main form's does.
-  FOK->Height = std::max(FOK->Height, FLineHeight + 12);
-  FOK->Width = std::max(FOK->Width, System.MeasureText(Font(), FOK->Caption).Width + 24);
-  Width = std::max({TextLeft() + TextWidth + Margin, MinWidth, FOK->Width + 2 * Margin});
-  Height = Margin + TextBlock + Gap + FOK->Height + Margin;
+  const int M = Scaled(Margin);
+  const int TextBlock = std::max(Scaled(IconSize), FLineHeight * static_cast<int>(FLines.size()));
+  // The button is a stored button's size, scaled, grown with the font as the main form's does.
+  constexpr int ButtonWidth = 75, ButtonHeight = 25;
+  FOK->Height = std::max(Scaled(ButtonHeight), FLineHeight + Scaled(12));
+  FOK->Width = std::max(Scaled(ButtonWidth), System.MeasureText(Font(), FOK->Caption).Width + Scaled(24));
+  Width = std::max({TextLeft() + TextWidth + M, Scaled(MinWidth), FOK->Width + 2 * M});
+  Height = M + TextBlock + Scaled(Gap) + FOK->Height + M;
   FOK->Left = (Width - FOK->Width) / 2;
-  FOK->Top = Height - Margin - FOK->Height;
-  FOK->OnClick = [this](TObject*) { ModalResult = 1; };
-  FOK->SetParent(this);
+  FOK->Top = Height - M - FOK->Height;
 }
 
 int TErrorBox::TextTop() const {
-  return Margin + std::max(0, (IconSize - FLineHeight * static_cast<int>(FLines.size())) / 2);
+  return Scaled(Margin) + std::max(0, (Scaled(IconSize) - FLineHeight * static_cast<int>(FLines.size())) / 2);
 }
 
 void TErrorBox::Paint(TPainter& P) {
-  Disc(P, Margin, Margin, IconSize, StopRed);
-  constexpr int In = 10;
-  Cross(P, Margin + In, Margin + In, IconSize - 2 * In, 3, clWhite);
+  const int M = Scaled(Margin), Icon = Scaled(IconSize), In = Scaled(10);
+  Disc(P, M, M, Icon, StopRed);
+  Cross(P, M + In, M + In, Icon - 2 * In, Scaled(3), clWhite);
   const TTextExtent E = P.MeasureText(Font(), "");
   for (std::size_t I = 0; I < FLines.size(); ++I)
     P.Text(Font(), TextLeft(), TextTop() + static_cast<int>(I) * FLineHeight + E.Ascent, FLines[I]);

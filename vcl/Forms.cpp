@@ -122,7 +122,19 @@ TForm::~TForm() {
 
 TFormDriver* TForm::FormDriver() const { return static_cast<TFormDriver*>(Driver()); }
 
-std::unique_ptr<TWindowDriver> TForm::CreateDriver() { return Application.WindowSystem().CreateFormWindow(*this); }
+// Fitted before the window is made, so that it is made at its size with its
+// font; and again where the window finds itself on another screen.
+std::unique_ptr<TWindowDriver> TForm::CreateDriver() {
+  TWindowSystem& System = Application.WindowSystem();
+  FitToDensity(System.NewWindowPixelsPerInch());
+  std::unique_ptr<TFormDriver> Window = System.CreateFormWindow(*this);
+  if (const int Actual = std::clamp(Window->PixelsPerInch(), MinPixelsPerInch, MaxPixelsPerInch);
+      Actual != PixelsPerInch) {
+    FitToDensity(Actual);
+    Window->Refitted();
+  }
+  return Window;
+}
 
 int TForm::ClientWidth() const { return FormDriver() ? FormDriver()->ClientWidth() : Width; }
 
@@ -150,14 +162,10 @@ void TForm::KeepStoredValues() {
   Stored = true;
 }
 
-void TForm::ScaleToScreen() {
-  int ScreenPpi = Application.WindowSystem().ScreenPixelsPerInch();
-  if (ScreenPpi != PixelsPerInch) ScaleToDensity(ScreenPpi);
-}
-
 // Always from the stored values, so that moving between densities and back
 // returns to the same places and sizes, with no rounding piled up.
-void TForm::ScaleToDensity(int ScreenPpi) {
+void TForm::FitToDensity(int ScreenPpi) {
+  ScreenPpi = std::clamp(ScreenPpi, MinPixelsPerInch, MaxPixelsPerInch);
   if (!Stored) KeepStoredValues();
   FormFont.Height = ScaleFontHeight(StoredFontHeight, ScreenPpi, StoredPixelsPerInch);
   int NewTextHeight = StoredTextHeight;
@@ -173,6 +181,19 @@ void TForm::ScaleToDensity(int ScreenPpi) {
   }
   TextHeight = NewTextHeight;
   PixelsPerInch = ScreenPpi;
+  Arrange();
+}
+
+int TForm::Scaled(int Value) const { return ScaleByTextHeight(Value, TextHeight, StoredTextHeight); }
+
+void TForm::DensityChanged(int ScreenPpi) {
+  FitToDensity(ScreenPpi);
+  TFormDriver* Window = FormDriver();
+  if (!Window) return;
+  for (TControl* C : Controls())
+    if (TWindowDriver* D = C->Driver()) D->Fit();
+  Window->Refitted();
+  ClientErased(0, 0, ClientWidth(), ClientHeight());
 }
 
 void TForm::Show(TShowCommand Command) {
@@ -335,7 +356,6 @@ void TApplication::AddForm(TForm& Form) {
   Form.ReadDescription();
   if (FMainForm) return;
   FMainForm = &Form;
-  Form.ScaleToScreen();
   Form.CreateHandle();
 }
 

@@ -76,11 +76,13 @@ public:
 
   // Reads the stored description named for the class (TForm1 reads TFORM1).
   void ReadDescription();
-  // Fits the font and the controls to the screen's density.
-  void ScaleToScreen();
-  // The same rule for another density, from the stored values: for a window
-  // moved to a screen of another density.
-  void ScaleToDensity(int ScreenPixelsPerInch);
+  // The window is on a screen of another density now (moved, or the screen's
+  // setting changed): the form is fitted to it by the rule, from the stored
+  // values, its controls' windows take their new places, and the client area
+  // is painted afresh as background. The same fitting is done when the window
+  // is made. Densities beyond MinPixelsPerInch..MaxPixelsPerInch count as
+  // the nearest within.
+  void DensityChanged(int ScreenPixelsPerInch);
 
   // The button that keys press: the one first in tab order.
   TButton* FocusedButton() const;
@@ -116,8 +118,16 @@ public:
 
 protected:
   std::unique_ptr<TWindowDriver> CreateDriver() override;
+  // A form laid out by its contents (the error box) lays itself out here from
+  // its font, once the font is fitted to a density.
+  virtual void Arrange() {}
+  // A length of the stored layout at the density the form is fitted to: by
+  // the text height in the fitted font over the stored one.
+  int Scaled(int Value) const;
 
 private:
+  // The rule itself: the font by the density, the controls by the text height.
+  void FitToDensity(int ScreenPixelsPerInch);
   void SetVisible(bool AVisible);
   TButton* ButtonAt(int X, int Y) const;
   TFormCanvas FCanvas;
@@ -222,6 +232,11 @@ extern TApplication Application;
 // separator, cut at its first dot, every letter after the first character in
 // lower case by Unicode's mapping, whatever the locale.
 std::string TitleFromFileName(const std::string& Path);
+
+// The densities a form is fitted to: up to five times the stored one, beyond
+// which the button the rule makes, with its caption, would no longer fit the
+// window, which keeps its stored size.
+constexpr int MinPixelsPerInch = 48, MaxPixelsPerInch = 480;
 
 // Fitting a form to the screen's density: the font height scales by
 // density/stored density; when the text height in that font differs from the

@@ -8,16 +8,21 @@
 // What a backend must do:
 //  - make a window per form and per button, report the client size, write
 //    and read single pixels straight onto the form's surface;
+//  - report each form window's density (TFormDriver::PixelsPerInch), and call
+//    Form.DensityChanged when it changes (another screen, a new setting);
+//    take what the form's refit asks (TWindowDriver::Fit, TFormDriver::Refitted);
+//  - call Form.ClientErased for every part of the client area the system has
+//    repainted as background, as the figure is gone there;
 //  - turn its native input into TInputEvent and hand it to
 //    Application.DispatchInput; call Form.WindowDestroyed when the system
-//    destroys a window and Form.Close when the user asks to close one;
+//    destroys a window, and Form.Close when the user asks to close one;
 //  - where it has no controls of its own, paint each button's TDrawnButton
 //    and each form's Paint through a TPainter of its own when asked;
 //  - present what was drawn when Present is called.
 // What it gets for free: the press logic and look of a drawn button, keyboard
 // routing (Space, Enter, Escape, focus), the modal loop, the error box's layout
-// and painting, the scaling rule, and exceptions from handlers reaching the
-// application's handler.
+// and painting, the scaling rule for every form at every density, and
+// exceptions from handlers reaching the application's handler.
 
 #include <memory>
 #include <string>
@@ -34,8 +39,12 @@ class TDrawnButton;
 class TWindowDriver {
 public:
   virtual ~TWindowDriver() = default;
-  // The window system destroyed the window itself: it must not be destroyed again.
-  virtual void WindowDestroyed() = 0;
+  // The window system destroyed the window itself: it must not be destroyed
+  // again. Nothing to do where the driver holds no handle of it.
+  virtual void WindowDestroyed() {}
+  // The control's place, size or font changed (its form was fitted to another
+  // density): the window takes them as they are now.
+  virtual void Fit() {}
   // The button's face and press logic where the layer draws buttons itself;
   // null where the window system's own button does both.
   virtual TDrawnButton* DrawnButton() { return nullptr; }
@@ -55,6 +64,14 @@ public:
   virtual std::unique_ptr<TWindowDriver> CreateButton(TButton& Button) = 0;
   // The client area's top-left corner on the screen, as far as the system tells.
   virtual void ClientOrigin(int& X, int& Y) { X = Y = 0; }
+  // The density of the screen the window is on, in device pixels per inch:
+  // 96 times the screen's scale, which may be fractional (120, 144, 252, ...).
+  virtual int PixelsPerInch() const = 0;
+  // The form was fitted to another density: its font, its controls' places
+  // (each already told by Fit) and, for a box sized by its contents, its
+  // client size. The window takes them, and its whole client area is painted
+  // afresh as background with the form's own face; what was drawn is gone.
+  virtual void Refitted() = 0;
 };
 
 class TWindowSystem {
@@ -64,7 +81,10 @@ public:
 
   // How the launcher asked the program to show itself.
   virtual TShowCommand LauncherShowCommand() { return TShowCommand::Normal; }
-  virtual int ScreenPixelsPerInch() = 0;
+  // The density a new window starts at, where the system can tell before the
+  // window is made (the screen it will open on); once made, the window's
+  // driver says its own.
+  virtual int NewWindowPixelsPerInch() { return 96; }
   virtual TTextExtent MeasureText(const TFont& Font, std::string_view Utf8) = 0;
 
   // Throws Exception with the system's reason when the window cannot be made.

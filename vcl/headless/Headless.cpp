@@ -38,7 +38,6 @@ private:
 class THeadlessButton : public TWindowDriver {
 public:
   THeadlessButton(THeadlessForm& AForm, TButton& Button) : Form(AForm), Face(Button, [this] { Paint(); }) {}
-  void WindowDestroyed() override {}
   TDrawnButton* DrawnButton() override { return &Face; }
   void Paint() {
     THeadlessPainter P(Form, Face.Button().Left, Face.Button().Top);
@@ -98,7 +97,7 @@ TForm* THeadlessWindowSystem::ShownForm(const std::string& Caption) const {
 }
 
 THeadlessForm::THeadlessForm(THeadlessWindowSystem& ASystem, TForm& AForm)
-    : Form(AForm), System(ASystem), Width(std::max(AForm.Width, 1)), Height(std::max(AForm.Height, 1)),
+    : Form(AForm), System(ASystem), Ppi(ASystem.Ppi), Width(std::max(AForm.Width, 1)), Height(std::max(AForm.Height, 1)),
       Pixels(static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height), AForm.Color) {
   System.Forms.push_back(this);
 }
@@ -148,4 +147,18 @@ void THeadlessForm::Resize(int NewWidth, int NewHeight) {
   Width = NewWidth;
   Height = NewHeight;
   Pixels = std::move(Kept);
+}
+
+void THeadlessForm::SetPixelsPerInch(int PixelsPerInch) {
+  Ppi = PixelsPerInch;
+  Form.DensityChanged(Ppi);
+}
+
+void THeadlessForm::Refitted() {
+  if (Form.SizeIsClientSize) {
+    Width = std::max(Form.Width, 1);
+    Height = std::max(Form.Height, 1);
+    Pixels.assign(static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height), Form.Color);
+  }
+  Repaint();
 }

@@ -27,7 +27,9 @@ public:
   static int Ascent(const TFont& Font);
   static int Descent(const TFont& Font);
 
-  int ScreenPixelsPerInch() override { return Ppi; }
+  // New windows open at this density; each window's own may change later (SetPixelsPerInch).
+  int NewWindowPixelsPerInch() override { return Ppi; }
+  void SetNewWindowPixelsPerInch(int PixelsPerInch) { Ppi = PixelsPerInch; }
   TTextExtent MeasureText(const TFont& Font, std::string_view Utf8) override;
   std::unique_ptr<TFormDriver> CreateFormWindow(TForm& Form) override;
   // Runs the next posted event; throws Exception when none is left, so that
@@ -67,7 +69,12 @@ public:
   void SetPixel(int X, int Y, TColor Color) override;
   TColor GetPixel(int X, int Y) override;
   std::unique_ptr<TWindowDriver> CreateButton(TButton& Button) override;
+  int PixelsPerInch() const override { return Ppi; }
+  // A box sized by its contents takes its new size; all is repainted.
+  void Refitted() override;
 
+  // The window is on a screen of another density now.
+  void SetPixelsPerInch(int PixelsPerInch);
   // The system repaints the whole client area: background, buttons, face.
   void Repaint();
   // The user resizes the client area; what stays visible is kept.
@@ -81,6 +88,7 @@ public:
 
 private:
   THeadlessWindowSystem& System;
+  int Ppi;
   int Width, Height;
   std::vector<TColor> Pixels;
 };

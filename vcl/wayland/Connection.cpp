@@ -148,7 +148,6 @@ TWlConnection::TWlConnection(const std::string& ATitle) : Title(ATitle) {
       AddEventSource(Repeat);
       RepeatWaited = true;
     }
-    PixelsPerInch = 96 * OutputScale();
   } catch (...) {
     Close();
     throw;

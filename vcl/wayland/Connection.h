@@ -47,9 +47,6 @@ public:
 
   std::string Title;
   TFreeTypeFonts Fonts;
-  // The density the forms are fitted to: 96 per inch at scale 1.
-  int PixelsPerInch = 96;
-
   // The largest integer scale of the outputs, which a new window starts at.
   int OutputScale() const;
   int ScaleOf(wl_output* Output) const;

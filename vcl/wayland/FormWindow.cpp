@@ -282,9 +282,11 @@ void TWlFormWindow::PreferredScale(std::uint32_t New) {
 void TWlFormWindow::Rescale(std::uint32_t New) {
   if (New == Scale120 || New == 0) return;
   Scale120 = New;
-  C.PixelsPerInch = static_cast<int>(std::lround(96.0 * New / 120));
-  Form.ScaleToScreen();
   Frame.Set(Frame.Drawn(), Scale(), IsSizeable(Form));
+  Form.DensityChanged(PixelsPerInch());
+}
+
+void TWlFormWindow::Refitted() {
   if (!Mapped || SurfaceWidth <= 0) return;
   Reshape(SurfaceWidth, SurfaceHeight, true);
   CommitNeeded = true;

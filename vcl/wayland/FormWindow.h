@@ -2,6 +2,7 @@
 // A form's toplevel on Wayland: an xdg_toplevel whose pixels we keep and
 // present ourselves, framed by the compositor where it offers to, else by us.
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -29,6 +30,9 @@ public:
   void SetPixel(int X, int Y, TColor Color) override;
   TColor GetPixel(int X, int Y) override;
   std::unique_ptr<TWindowDriver> CreateButton(TButton& Button) override;
+  int PixelsPerInch() const override { return static_cast<int>(std::lround(96.0 * Scale120 / 120)); }
+  // Everything painted afresh on a new buffer at the window's scale.
+  void Refitted() override;
 
   // What changed since the last present reaches the compositor.
   void Present();

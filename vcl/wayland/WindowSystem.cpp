@@ -17,7 +17,8 @@ public:
   explicit TWlWindowSystem(const std::string& Title) : Connection(Title) { StartAtspi(); }
   ~TWlWindowSystem() override { StopAtspi(); }
 
-  int ScreenPixelsPerInch() override { return Connection.PixelsPerInch; }
+  // The largest output's until the window says which outputs it is on.
+  int NewWindowPixelsPerInch() override { return 96 * Connection.OutputScale(); }
 
   TTextExtent MeasureText(const TFont& Font, std::string_view Utf8) override {
     return ::MeasureText(Connection.Fonts, Font, Utf8);

@@ -13,6 +13,7 @@ public:
   void Focus();
   // To the button's place and size as they are now.
   void Place();
+  void Fit() override { Place(); }
 
   TButton& Button;
 

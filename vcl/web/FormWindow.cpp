@@ -1,5 +1,7 @@
 #include "FormWindow.h"
 
+#include <cmath>
+
 #include "ButtonWindow.h"
 #include "Page.h"
 #include "StdCtrls.h"
@@ -36,13 +38,13 @@ void TWebFormWindow::SetPixel(int X, int Y, TColor Color) { web_set_pixel(IdOf(t
 
 TColor TWebFormWindow::GetPixel(int X, int Y) { return static_cast<TColor>(web_get_pixel(IdOf(this), X, Y)); }
 
-void TWebFormWindow::DensityChanged() {
-  Form.ScaleToScreen();
+int TWebFormWindow::PixelsPerInch() const { return static_cast<int>(std::lround(96 * web_pixel_ratio())); }
+
+void TWebFormWindow::DensityChanged() { Form.DensityChanged(PixelsPerInch()); }
+
+void TWebFormWindow::Refitted() {
   const TFont& Font = Form.Font();
   web_set_form_font(IdOf(this), FontPixels(Font), Font.Name.c_str());
-  for (TControl* C : Form.Controls())
-    if (auto* B = dynamic_cast<TButton*>(C))
-      if (auto* Driver = static_cast<TWebButtonWindow*>(B->Driver())) Driver->Place();
   web_clear_form(IdOf(this));
 }
 

@@ -17,8 +17,11 @@ public:
   void SetPixel(int X, int Y, TColor Color) override;
   TColor GetPixel(int X, int Y) override;
   std::unique_ptr<TWindowDriver> CreateButton(TButton& Button) override;
-  // The page's pixel ratio changed: the form is fitted to the new density by
-  // the rule the start used, and its client area starts again as background.
+  // The page's device pixels per CSS pixel, times 96.
+  int PixelsPerInch() const override;
+  // The form's font, and its client area as background.
+  void Refitted() override;
+  // The page's pixel ratio changed: the form is told its new density.
   void DensityChanged();
 
   TForm& Form;

@@ -21,7 +21,7 @@ namespace {
 class TWebWindowSystem : public TWindowSystem {
 public:
   // The page's device pixels are the screen's: N of them per CSS pixel make N x 96 dpi.
-  int ScreenPixelsPerInch() override { return static_cast<int>(std::lround(96 * web_pixel_ratio())); }
+  int NewWindowPixelsPerInch() override { return static_cast<int>(std::lround(96 * web_pixel_ratio())); }
 
   TTextExtent MeasureText(const TFont& Font, std::string_view Utf8) override {
     int Out[3];

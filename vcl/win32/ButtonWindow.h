@@ -13,7 +13,7 @@ public:
 
   void WindowDestroyed() override { Handle = nullptr; }
   // Takes the button's place, size and font as they are now.
-  void Fit();
+  void Fit() override;
 
   // The button of one of our windows, or null.
   static TWinButtonWindow* Of(HWND Window);

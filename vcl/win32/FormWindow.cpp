@@ -124,6 +124,27 @@ TColor TWinFormWindow::GetPixel(int X, int Y) {
   return C == CLR_INVALID ? clBlack : static_cast<TColor>(C);
 }
 
+int TWinFormWindow::PixelsPerInch() const {
+  // Named at run time: older systems have no density per window.
+  using TGetDpiForWindow = UINT(WINAPI*)(HWND);
+  static const auto GetDpi = reinterpret_cast<TGetDpiForWindow>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  if (const UINT Dpi = Handle && GetDpi ? GetDpi(Handle) : 0; Dpi > 0) return static_cast<int>(Dpi);
+  return ScreenDensity();
+}
+
+// A box sized by its contents takes its new size about its corner; the
+// background is painted now, the buttons repaint themselves as they move.
+void TWinFormWindow::Refitted() {
+  if (!Handle) return;
+  if (Form.SizeIsClientSize) {
+    RECT R{0, 0, Form.Width, Form.Height};
+    AdjustWindowRectEx(&R, FormStyle, FALSE, 0);
+    SetWindowPos(Handle, nullptr, 0, 0, R.right - R.left, R.bottom - R.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  RedrawWindow(Handle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ERASENOW);
+}
+
 void TWinFormWindow::FocusButton() {
   if (TButton* B = Form.FocusedButton())
     if (auto* Driver = static_cast<TWinButtonWindow*>(B->Driver()); Driver && Driver->Handle) SetFocus(Driver->Handle);
@@ -200,15 +221,11 @@ LRESULT TWinFormWindow::Dispatch(UINT Message, WPARAM W, LPARAM L) {
     case WM_DPICHANGED: {
       // Moved to a screen of another density: fitted to it by the rule the
       // start used, in the place the system suggests for it there.
-      Guarded(&Form, [this, W] {
-        Form.ScaleToDensity(HIWORD(W));
-        for (TControl* C : Form.Controls())
-          if (auto* B = dynamic_cast<TButton*>(C))
-            if (auto* Driver = static_cast<TWinButtonWindow*>(B->Driver())) Driver->Fit();
-      });
-      const auto* R = reinterpret_cast<const RECT*>(L);
-      SetWindowPos(Handle, nullptr, R->left, R->top, R->right - R->left, R->bottom - R->top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+      Guarded(&Form, [this, W] { Form.DensityChanged(HIWORD(W)); });
+      // Without a suggested place (another program telling), the window keeps its own.
+      if (const auto* R = reinterpret_cast<const RECT*>(L))
+        SetWindowPos(Handle, nullptr, R->left, R->top, R->right - R->left, R->bottom - R->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
     case WM_CLOSE:

@@ -19,6 +19,10 @@ public:
   void SetPixel(int X, int Y, TColor Color) override;
   TColor GetPixel(int X, int Y) override;
   std::unique_ptr<TWindowDriver> CreateButton(TButton& Button) override;
+  // The density of the monitor the window is on, where the system says per
+  // window; else the system's one.
+  int PixelsPerInch() const override;
+  void Refitted() override;
 
   // The form of one of our windows, or null.
   static TWinFormWindow* Of(HWND Window);

@@ -46,5 +46,7 @@ HINSTANCE Instance();
 // The application's own window: it owns the main form, and its task bar entry
 // is the application's. Null before WindowSystem::Open.
 HWND ApplicationWindow();
+// The density of the primary screen, which new windows start at.
+int ScreenDensity();
 // The font as asked, created once; the system substitutes a missing family.
 HFONT FontHandle(const TFont& Font);

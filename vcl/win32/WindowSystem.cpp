@@ -115,6 +115,14 @@ void CloseApplicationWindow() {
 
 }  // namespace
 
+int ScreenDensity() {
+  HDC Screen = GetDC(nullptr);
+  if (!Screen) return 96;
+  int Dpi = GetDeviceCaps(Screen, LOGPIXELSY);
+  ReleaseDC(nullptr, Screen);
+  return Dpi;
+}
+
 std::string ExecutablePath() {
   std::vector<wchar_t> Path(MAX_PATH);
   for (;;) {
@@ -144,13 +152,6 @@ TShowCommand LauncherShow() {
   }
 }
 
-int ScreenDensity() {
-  HDC Screen = GetDC(nullptr);
-  if (!Screen) return 96;
-  int Dpi = GetDeviceCaps(Screen, LOGPIXELSY);
-  ReleaseDC(nullptr, Screen);
-  return Dpi;
-}
 
 TTextExtent Measure(const TFont& Font, std::string_view Utf8) {
   HDC Screen = GetDC(nullptr);
@@ -190,7 +191,7 @@ public:
   ~TWinWindowSystem() override { CloseApplicationWindow(); }
 
   TShowCommand LauncherShowCommand() override { return LauncherShow(); }
-  int ScreenPixelsPerInch() override { return ScreenDensity(); }
+  int NewWindowPixelsPerInch() override { return ScreenDensity(); }
   TTextExtent MeasureText(const TFont& Font, std::string_view Utf8) override { return Measure(Font, Utf8); }
   std::unique_ptr<TFormDriver> CreateFormWindow(TForm& Form) override { return std::make_unique<TWinFormWindow>(Form); }
   void HandleMessage() override { HandleOneMessage(); }

@@ -20,6 +20,16 @@ TXButtonWindow::TXButtonWindow(TButton& Button, TForm& AForm, Window Parent)
 
 TControl& TXButtonWindow::Control() const { return Face.Button(); }
 
+// The face is painted again when the server exposes it.
+void TXButtonWindow::Fit() {
+  if (!W) return;
+  const TButton& B = Face.Button();
+  Display* Dpy = Connection().Dpy;
+  XMoveResizeWindow(Dpy, W, B.Left, B.Top, static_cast<unsigned>(std::max(B.Width, 1)),
+                    static_cast<unsigned>(std::max(B.Height, 1)));
+  XClearArea(Dpy, W, 0, 0, 0, 0, True);
+}
+
 // The pointer's events reach the form in its own coordinates; the crossings
 // say only inside or outside.
 void TXButtonWindow::HandleEvent(const XEvent& E) {

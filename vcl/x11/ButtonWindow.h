@@ -14,6 +14,7 @@ public:
 
   void WindowDestroyed() override { TXWindow::WindowDestroyed(); }
   TDrawnButton* DrawnButton() override { return &Face; }
+  void Fit() override;
   void HandleEvent(const XEvent& Event) override;
   TControl& Control() const override;
 

@@ -1,6 +1,7 @@
 #include "Connection.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xresource.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -219,6 +220,9 @@ TXConnection::TXConnection(const std::string& ATitle) : Title(ATitle) {
   Bool Detectable = False;
   XkbSetDetectableAutoRepeat(Dpy, True, &Detectable);
   DetectableAutoRepeat = Detectable;
+  // A desktop's settings change Xft.dpi on the root while programs run.
+  XSelectInput(Dpy, Root, PropertyChangeMask);
+  Ppi = DensityFrom(XGetDefault(Dpy, "Xft", "dpi"));
   Current = this;
 }
 
@@ -322,19 +326,48 @@ TXFont& TXConnection::Font(const TFont& F) {
   return *Slot;
 }
 
-int TXConnection::PixelsPerInch() {
+int TXConnection::DensityFrom(const char* XftDpi) const {
   // Beyond these a font is too small to read or the button too large for the window.
   auto Sane = [](double Value) {
     return static_cast<int>(std::lround(std::clamp(Value, double{MinPixelsPerInch}, double{MaxPixelsPerInch})));
   };
-  if (const char* Dpi = XGetDefault(Dpy, "Xft", "dpi")) {
+  if (XftDpi) {
     char* End = nullptr;
-    double Value = std::strtod(Dpi, &End);
-    if (End != Dpi && std::isfinite(Value) && Value > 0) return Sane(Value);
+    double Value = std::strtod(XftDpi, &End);
+    if (End != XftDpi && std::isfinite(Value) && Value > 0) return Sane(Value);
   }
   int Mm = DisplayWidthMM(Dpy, Screen);
   if (Mm <= 0) return 96;
   return Sane(DisplayWidth(Dpy, Screen) * 25.4 / Mm);
+}
+
+bool TXConnection::ResourcesChanged() {
+  // Xlib keeps the resources it read at the start: they are read afresh here,
+  // up to a size no settings daemon comes near.
+  constexpr long MaxResourceLongs = 1 << 18;
+  Atom Type = None;
+  int Format = 0;
+  unsigned long Count = 0, After = 0;
+  unsigned char* Data = nullptr;
+  std::string Text;
+  if (XGetWindowProperty(Dpy, Root, XA_RESOURCE_MANAGER, 0, MaxResourceLongs, False, XA_STRING, &Type, &Format, &Count,
+                         &After, &Data) == Success &&
+      Data && Type == XA_STRING && Format == 8)
+    Text.assign(reinterpret_cast<const char*>(Data), Count);
+  if (Data) XFree(Data);
+  std::string Dpi;
+  bool Found = false;
+  if (XrmDatabase Db = XrmGetStringDatabase(Text.c_str())) {
+    char* Kind = nullptr;
+    XrmValue Value{};
+    if (XrmGetResource(Db, "Xft.dpi", "Xft.Dpi", &Kind, &Value) && Value.addr) {
+      Dpi.assign(Value.addr, strnlen(Value.addr, Value.size));
+      Found = true;
+    }
+    XrmDestroyDatabase(Db);
+  }
+  const int New = DensityFrom(Found ? Dpi.c_str() : nullptr);
+  return std::exchange(Ppi, New) != New;
 }
 
 std::vector<long> TXConnection::Property32(Window W, Atom Property, Atom Type, long MaxItems) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Controls.h"
+#include "Forms.h"
 #include "Graphics.h"
 
 class TDeadline;
@@ -55,8 +56,12 @@ public:
   // The font as asked, opened once; fontconfig substitutes a missing family
   // and any installed font supplies a missing character.
   TXFont& Font(const TFont& F);
-  // The screen's density, within MinPixelsPerInch..MaxPixelsPerInch.
-  int PixelsPerInch();
+  // The screen's density, within MinPixelsPerInch..MaxPixelsPerInch: Xft.dpi
+  // of the server's resources, else from the screen's size.
+  int PixelsPerInch() const { return Ppi; }
+  // The root's resources changed: reads Xft.dpi again; true when the density
+  // it gives is another.
+  bool ResourcesChanged();
   // Property on W as 32-bit items of Type, at most MaxItems of them: empty
   // when it is missing or of another type or format.
   std::vector<long> Property32(Window W, Atom Property, Atom Type, long MaxItems);
@@ -79,6 +84,9 @@ public:
   void Shown();
 
 private:
+  // From the resources' Xft.dpi, or the screen's size where they have none.
+  int DensityFrom(const char* XftDpi) const;
+  int Ppi = 96;
   std::unique_ptr<TDeadline> StartDeadline;
   std::unordered_map<Window, TXWindow*> Windows;
   std::map<std::string, std::unique_ptr<TXFont>> Fonts;
@@ -110,10 +118,6 @@ private:
 };
 
 constexpr int ConnectDeadlineSeconds = 10;
-// Up to five times the stored density: beyond it the button the scaling rule
-// makes, with its caption, would no longer fit the window, which keeps its
-// stored size whatever the density.
-constexpr int MinPixelsPerInch = 48, MaxPixelsPerInch = 480;
 
 // The open connection; throws Exception when none is open.
 TXConnection& Connection();

@@ -186,14 +186,38 @@ void TXFormWindow::MakeDialog() {
   if (TXFormWindow* Main = Of(Application.MainForm()); Main && Main->W) XSetTransientForHint(S.Dpy, W, Main->W);
   XChangeProperty(S.Dpy, W, S.A._NET_WM_WINDOW_TYPE, XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&S.A._NET_WM_WINDOW_TYPE_DIALOG), 1);
+  FixDialogSize();
+}
+
+void TXFormWindow::FixDialogSize() {
   XSizeHints Size{};
   Size.flags = USPosition | PMinSize | PMaxSize | PWinGravity;
   Size.x = Form.Left;
   Size.y = Form.Top;
-  Size.min_width = Size.max_width = Form.Width;
-  Size.min_height = Size.max_height = Form.Height;
+  Size.min_width = Size.max_width = FClientWidth;
+  Size.min_height = Size.max_height = FClientHeight;
   Size.win_gravity = CenterGravity;
-  XSetWMNormalHints(S.Dpy, W, &Size);
+  XSetWMNormalHints(Connection().Dpy, W, &Size);
+}
+
+int TXFormWindow::PixelsPerInch() const { return Connection().PixelsPerInch(); }
+
+void TXFormWindow::DensityChanged() { Form.DensityChanged(PixelsPerInch()); }
+
+// The font is opened before anything draws with it; the whole client area is
+// cleared to the background, and the server's exposures have it painted.
+void TXFormWindow::Refitted() {
+  TXConnection& S = Connection();
+  S.Font(Form.Font());
+  if (Form.SizeIsClientSize && (Form.Width != FClientWidth || Form.Height != FClientHeight)) {
+    FClientWidth = std::max(Form.Width, 1);
+    FClientHeight = std::max(Form.Height, 1);
+    if (Form.BorderStyle == TFormBorderStyle::bsDialog) FixDialogSize();
+    XResizeWindow(S.Dpy, W, static_cast<unsigned>(FClientWidth), static_cast<unsigned>(FClientHeight));
+    Form.Width = FClientWidth + FrameWidth;
+    Form.Height = FClientHeight + FrameHeight;
+  }
+  XClearArea(S.Dpy, W, 0, 0, 0, 0, True);
 }
 
 void TXFormWindow::Show(TShowCommand Command) {
@@ -221,8 +245,8 @@ void TXFormWindow::Show(TShowCommand Command) {
 void TXFormWindow::Hide() { XUnmapWindow(Connection().Dpy, W); }
 
 void TXFormWindow::FitFrame(const long Extents[4]) {
-  const int FrameWidth = static_cast<int>(Extents[0] + Extents[1]);
-  const int FrameHeight = static_cast<int>(Extents[2] + Extents[3]);
+  FrameWidth = static_cast<int>(Extents[0] + Extents[1]);
+  FrameHeight = static_cast<int>(Extents[2] + Extents[3]);
   if (Form.SizeIsClientSize) {
     Form.Width = FClientWidth + FrameWidth;
     Form.Height = FClientHeight + FrameHeight;

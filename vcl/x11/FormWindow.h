@@ -21,6 +21,11 @@ public:
   TColor GetPixel(int X, int Y) override;
   void ClientOrigin(int& X, int& Y) override;
   std::unique_ptr<TWindowDriver> CreateButton(TButton& Button) override;
+  // X has one density for the whole screen.
+  int PixelsPerInch() const override;
+  void Refitted() override;
+  // The screen's density changed: the form is told.
+  void DensityChanged();
 
   void HandleEvent(const XEvent& Event) override;
   TControl& Control() const override;
@@ -31,10 +36,13 @@ private:
   void Key(const XKeyEvent& Event);
   // A box over the main form: placed over it, marked as its dialog, of fixed size.
   void MakeDialog();
+  // A box's fixed size, its client area's.
+  void FixDialogSize();
   bool Contains(int X, int Y) const { return X >= 0 && Y >= 0 && X < FClientWidth && Y < FClientHeight; }
 
   TForm& Form;
   int FClientWidth = 0, FClientHeight = 0;
+  int FrameWidth = 0, FrameHeight = 0;  // the window manager's, once fitted to
   // The window manager's frame has not been fitted to yet: only its first
   // statement is, and only while the size is still ours, as later sizes are
   // the user's.

@@ -2,7 +2,9 @@
 
 #include "WindowSystem.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "AtspiBridge.h"
 #include "Connection.h"
@@ -21,7 +23,7 @@ public:
   }
   ~TXWindowSystem() override { StopAtspi(); }
 
-  int ScreenPixelsPerInch() override { return Connection->PixelsPerInch(); }
+  int NewWindowPixelsPerInch() override { return Connection->PixelsPerInch(); }
 
   TTextExtent MeasureText(const TFont& AFont, std::string_view Utf8) override { return MeasureXText(AFont, Utf8); }
 
@@ -46,6 +48,10 @@ public:
     }
     XEvent E;
     XNextEvent(Connection->Dpy, &E);
+    if (E.type == PropertyNotify && E.xproperty.window == Connection->Root) {
+      if (E.xproperty.atom == XA_RESOURCE_MANAGER) ResourcesChanged();
+      return;
+    }
     TXWindow* Target = Connection->Find(E.xany.window);
     if (!Target) return;
     // The handler may close the form and so free Target: the sender is taken first.
@@ -55,6 +61,16 @@ public:
   void Present() override { XFlush(Connection->Dpy); }
 
 private:
+  // X has one density for the screen: every form is told of a new one.
+  void ResourcesChanged() {
+    if (!Connection->ResourcesChanged()) return;
+    const std::vector<TXFormWindow*> Windows = Connection->FormWindows;
+    for (TXFormWindow* W : Windows)
+      if (std::find(Connection->FormWindows.begin(), Connection->FormWindows.end(), W) !=
+          Connection->FormWindows.end())
+        Application.Guarded(&W->Control(), [W] { W->DensityChanged(); });
+  }
+
   std::unique_ptr<TXConnection> Connection;
 };
 

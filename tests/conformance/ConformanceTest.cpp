@@ -1,0 +1,178 @@
+// One scenario for every window system at every density it offers: blank
+// before a press, exactly the figure on device pixels after it (no blended
+// pixel), the error box fitted like the main form, a repaint, a change of
+// density while running, an enlarged window, and a clean exit.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "Backend.h"
+
+namespace {
+
+struct TCase {
+  const TBackendEntry* Backend;
+  int Ppi;
+};
+
+std::vector<TCase> Cases() {
+  std::vector<TCase> All;
+  for (const TBackendEntry& B : Backends())
+    for (int Ppi : B.Densities) All.push_back({&B, Ppi});
+  return All;
+}
+
+class Conformance : public testing::TestWithParam<TCase> {
+protected:
+  void SetUp() override {
+    try {
+      Program = GetParam().Backend->Make();
+      Program->Start(GetParam().Ppi);
+    } catch (const std::exception& E) {
+      FAIL() << E.what();
+    }
+  }
+
+  // The client area becomes Expected outside the button, as it is then.
+  testing::AssertionResult Becomes(const TImage& Expected) {
+    std::string Diff;
+    WaitUntil([&] {
+      const TImage Now = Program->Client();
+      Diff = Now.W == Expected.W && Now.H == Expected.H
+                 ? Differences(Now, Expected, Program->Button())
+                 : "a client area of " + std::to_string(Now.W) + "x" + std::to_string(Now.H);
+      return Diff.empty();
+    });
+    if (Diff.empty()) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << Diff << "; the program said: " << Program->Said();
+  }
+  testing::AssertionResult Blank(int W, int H) { return Becomes(ExpectedClient(W, H, false)); }
+  testing::AssertionResult Figure(int W, int H) { return Becomes(ExpectedClient(W, H, true)); }
+
+  // Waits for the button to stand at Where, and says where it is when it does not.
+  testing::AssertionResult ButtonAt(const TRect& Where) {
+    TRect Now;
+    if (WaitUntil([&] { return (Now = Program->Button()) == Where; })) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the button is at " << ToString(Now) << ", not " << ToString(Where);
+  }
+  // Waits for the button to leave Where; returns where it went.
+  TRect ButtonLeaves(const TRect& Where) {
+    TRect Now;
+    WaitUntil([&] { return (Now = Program->Button()) != Where; });
+    return Now;
+  }
+  std::optional<TBoxLook> BoxShows() {
+    std::optional<TBoxLook> Box;
+    WaitUntil([&] { return (Box = Program->Box()).has_value(); });
+    return Box;
+  }
+
+  std::unique_ptr<TBackend> Program;
+};
+
+TEST_P(Conformance, ExactOnDevicePixelsAndFittedToEveryDensity) {
+  const int Ppi = GetParam().Ppi;
+  const TRect Button = Program->Button();
+  const TImage First = Program->Client();
+  const int W = First.W, H = First.H;
+  ASSERT_GT(Button.W, 0);
+  // The stored button is 25 high at 96 dpi; at the start density it is about
+  // as much larger as the density (the text height in the fitted font decides).
+  const double Scaled = 25.0 * Ppi / 96;
+  EXPECT_NEAR(Button.H, Scaled, 2 + 0.15 * Scaled) << ToString(Button) << ": not fitted to " << Ppi << " dpi";
+  EXPECT_TRUE(Blank(W, H)) << "before any press";
+
+  // The first press fails into the error box, fitted at the screen's density.
+  Program->Press();
+  const std::optional<TBoxLook> Box = BoxShows();
+  ASSERT_TRUE(Box) << "no error box; the program said: " << Program->Said();
+  if (Program->BoxFollowsDensity()) {
+    EXPECT_GE(Box->OK.H, Button.H - 1) << ToString(*Box) << ": its button as the main form's";
+  }
+
+  // Taken to 96 dpi and back while the box is up: both forms follow, the box
+  // in the main form's proportion, and come back to exactly where they were.
+  if (Program->ChangesDensity() && Program->BoxFollowsDensity() && Ppi != 96) {
+    Program->ChangeDensity(96);
+    const TRect Button96 = ButtonLeaves(Button);
+    std::optional<TBoxLook> Box96;
+    WaitUntil([&] { return (Box96 = Program->Box()) && *Box96 != *Box; });
+    ASSERT_TRUE(Box96 && *Box96 != *Box) << "the box did not follow the change to 96 dpi";
+    // Each length is rounded, and the box's button grows with its text
+    // where that is taller than the stored button: near, not exact.
+    const double Ratio = static_cast<double>(Button.H) / Button96.H;
+    auto Near = [](double Value) { return 2 + 0.05 * Value; };
+    EXPECT_NEAR(Box->OK.H, Box96->OK.H * Ratio, Near(Box->OK.H)) << ToString(*Box) << " against " << ToString(*Box96);
+    EXPECT_NEAR(Box->Height, Box96->Height * Ratio, Near(Box->Height))
+        << ToString(*Box) << " against " << ToString(*Box96);
+    EXPECT_GT(Box->Width, Box96->Width) << ToString(*Box) << " against " << ToString(*Box96);
+
+    Program->ChangeDensity(Ppi);
+    EXPECT_TRUE(ButtonAt(Button));
+    std::optional<TBoxLook> Back;
+    EXPECT_TRUE(WaitUntil([&] { return (Back = Program->Box()) == Box; }))
+        << (Back ? ToString(*Back) : "no box") << " against " << ToString(*Box);
+  }
+  Program->CloseBox();
+  ASSERT_TRUE(WaitUntil([&] { return !Program->Box(); })) << "the box is still up";
+
+  Program->Press();
+  EXPECT_TRUE(Figure(W, H)) << "after a press";
+
+  if (Program->CoverErases()) {
+    Program->Cover();
+    EXPECT_TRUE(Blank(W, H)) << "after covering";
+    Program->Press();
+    EXPECT_TRUE(Figure(W, H)) << "after a press on the repainted window";
+  }
+
+  // Another density while running: the form refits, the client area starts
+  // again as background, and a press is exact there too; back again, the
+  // button is where it was.
+  if (Program->ChangesDensity()) {
+    const int Other = Ppi == 144 ? 192 : 144;
+    Program->ChangeDensity(Other);
+    const TRect Moved = ButtonLeaves(Button);
+    EXPECT_NE(Moved, Button) << "the button did not follow " << Other << " dpi";
+    EXPECT_TRUE(Blank(W, H)) << "after the change to " << Other << " dpi";
+    Program->Press();
+    EXPECT_TRUE(Figure(W, H)) << "after a press at " << Other << " dpi";
+    Program->ChangeDensity(Ppi);
+    EXPECT_TRUE(ButtonAt(Button));
+    EXPECT_TRUE(Blank(W, H)) << "after the change back";
+    Program->Press();
+    EXPECT_TRUE(Figure(W, H));
+  }
+
+  // Enlarged, what was drawn stays and the new strips are background; the
+  // next press draws the whole figure there.
+  const int Wider = W + 300, Taller = H + 100;
+  Program->Resize(Wider, Taller);
+  TImage Kept = ExpectedClient(Wider, Taller, false);
+  const TImage Before = ExpectedClient(W, H, true);
+  for (int Y = 0; Y < H; ++Y)
+    for (int X = 0; X < W; ++X) Kept.At(X, Y) = Before.At(X, Y);
+  EXPECT_TRUE(Becomes(Kept)) << "after enlarging";
+  Program->Press();
+  EXPECT_TRUE(Figure(Wider, Taller)) << "after a press on the enlarged window";
+
+  EXPECT_EQ(Program->Close(), std::optional<int>(0)) << Program->Said();
+}
+
+void PrintTo(const TCase& Case, std::ostream* Out) { *Out << Case.Backend->Name << " at " << Case.Ppi << " dpi"; }
+
+std::string CaseName(const testing::TestParamInfo<TCase>& Info) {
+  return Info.param.Backend->Name + "_" + std::to_string(Info.param.Ppi) + "dpi";
+}
+
+INSTANTIATE_TEST_SUITE_P(Backend, Conformance, testing::ValuesIn(Cases()), CaseName);
+
+}  // namespace
+
+std::string ToString(const TBoxLook& Box) {
+  std::ostringstream Out;
+  Out << "a box of " << Box.Width << "x" << Box.Height << " with OK at " << ToString(Box.OK);
+  return Out.str();
+}
