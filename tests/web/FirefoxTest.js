@@ -20,17 +20,24 @@ const Layout = `(() => {
   const canvas = document.querySelector('.form canvas'), button = document.querySelector('.form button');
   return { form: box(document.querySelector('.form')), canvas: box(canvas), button: box(button),
            backing: { width: canvas.width, height: canvas.height }, ratio: devicePixelRatio,
+           viewport: { width: document.documentElement.clientWidth, height: document.documentElement.clientHeight },
            focused: document.activeElement === button, ring: button.matches(':focus-visible') };
 })()`;
 
+// The viewport's screenshot cut at the canvas's device pixels: a clip of
+// fractional CSS pixels would be rounded to whole ones.
 async function shownDifferences(page, expected, ratio) {
-  const { canvas, button, backing } = await page.evaluate(Layout);
-  const png = decodePng(await page.screenshot(
-    { x: canvas.x, y: canvas.y, width: backing.width / ratio, height: backing.height / ratio }));
-  const pixels = new Uint32Array(png.width * png.height);
-  for (let i = 0; i < pixels.length; ++i)
-    pixels[i] = (png.rgba[i * 4] << 16) | (png.rgba[i * 4 + 1] << 8) | png.rgba[i * 4 + 2];
-  return differences({ width: png.width, height: png.height, pixels }, expected, buttonBox(canvas, button, ratio));
+  const { canvas, button, backing, viewport } = await page.evaluate(Layout);
+  const png = decodePng(await page.screenshot({ x: 0, y: 0, ...viewport }));
+  const x0 = Math.round(canvas.x * ratio), y0 = Math.round(canvas.y * ratio);
+  const width = Math.min(backing.width, png.width - x0), height = Math.min(backing.height, png.height - y0);
+  const pixels = new Uint32Array(width * height);
+  for (let y = 0; y < height; ++y)
+    for (let x = 0; x < width; ++x) {
+      const i = ((y0 + y) * png.width + x0 + x) * 4;
+      pixels[y * width + x] = (png.rgba[i] << 16) | (png.rgba[i + 1] << 8) | png.rgba[i + 2];
+    }
+  return differences({ width, height, pixels }, expected, buttonBox(canvas, button, ratio));
 }
 
 async function expectClient(page, expected, ratio, what) {

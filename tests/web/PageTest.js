@@ -534,7 +534,8 @@ Cases.phone = async (browser, options) => {
     check(s.scroll[0] <= s.viewport[0], `${where} the page scrolls sideways: ${s.scroll[0]} wide in a viewport of ${s.viewport[0]}`);
     check(Math.abs(s.form[0]) < 1 && Math.abs(s.form[1]) < 1 && Math.abs(s.form[3] - h) <= 1,
       `${where} the form is at ${s.form} in a viewport of ${w}x${h}`);
-    check(s.caption[3] === 22, `${where} the caption bar is ${s.caption[3]} high`);
+    // 22 CSS pixels, to the nearest whole device pixel.
+    check(Math.abs(s.caption[3] - 22) * options.ratio < 1, `${where} the caption bar is ${s.caption[3]} high`);
     check(s.grip[2] === 0, `${where} the grip shows`);
     const { button } = await session.layout();
     check(button.width >= 24 && button.height >= 24, `${where} the button is ${button.width}x${button.height}, under 24x24`);

@@ -57,6 +57,13 @@ mergeInto(LibraryManager.library, {
       };
       e.style.left = `${(form.maximised ? 0 : snap(form.left, window.innerWidth - form.width)) + nudge.x}px`;
       e.style.top = `${(form.maximised ? 0 : snap(form.top, window.innerHeight - form.height)) + nudge.y}px`;
+      // The frame's border and caption bar a whole number of device pixels
+      // thick, as a desktop's are: the client then starts on a device pixel
+      // wherever the form does, whichever way the browser rounds.
+      const whole = css => `${Math.max(1, Math.round(css * ratio)) / ratio}px`;
+      e.style.borderWidth = whole(WebPage.frame.border);
+      const caption = e.querySelector('.caption');
+      if (caption) caption.style.height = caption.style.lineHeight = whole(WebPage.frame.caption);
     },
 
     // A screen narrower or shorter than the form (a phone) shows it
@@ -309,6 +316,7 @@ mergeInto(LibraryManager.library, {
       _web_form_key(id, escape, event.repeat);
     });
     WebPage.grip(form, WebPage.element('div', 'grip', e));
+    WebPage.place(form);
     if (!WebPage.watching) {
       WebPage.watching = true;
       WebPage.watchRatio();
