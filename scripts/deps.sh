@@ -4,10 +4,10 @@
 set -euo pipefail
 
 build=(cmake ninja-build g++ pkg-config libx11-dev libxft-dev libfontconfig-dev libsystemd-dev fonts-dejavu-core
-       libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev libfreetype-dev)
-windows=(cmake ninja-build g++ g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
+       libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev libfreetype-dev zlib1g-dev)
+windows=(cmake ninja-build g++ zlib1g-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
 # The page: the compiler to WebAssembly, node to run its output, a browser to test it in.
-web=(cmake ninja-build emscripten nodejs chromium fonts-dejavu-core)
+web=(cmake ninja-build emscripten nodejs chromium fonts-dejavu-core g++ zlib1g-dev zip)
 case "${1:-run}" in
   run) want=("${build[@]}") ;;
   test) want=("${build[@]}" libgtest-dev libxtst-dev xvfb openbox fluxbox kwin-x11 kwin-style-breeze dbus-daemon
@@ -16,7 +16,8 @@ case "${1:-run}" in
               g++-i686-linux-gnu g++-arm-linux-gnueabihf g++-s390x-linux-gnu g++-aarch64-linux-gnu
               qemu-user clang valgrind "${windows[@]}" wine wine64
               at-spi2-core libatspi2.0-dev python3
-              desktop-file-utils appstream man-db librsvg2-bin "${web[@]}") ;;
+              desktop-file-utils appstream man-db librsvg2-bin "${web[@]}"
+              firefox-esr) ;;
   bench) want=("${build[@]}" libbenchmark-dev libxtst-dev libxdamage-dev xvfb fluxbox openbox wine wine64 weston xwayland
                "${web[@]}") ;;
   fuzz) want=("${build[@]}" clang libclang-rt-14-dev) ;;

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Makes the packages in dist/: the Debian source package and the .deb that
-# debian/ builds from it with the distribution's hardening flags, and the
-# Windows zip of the cross-built program. Installs what is missing, as ./test.sh does.
+# debian/ builds from it with the distribution's hardening flags, the Windows
+# zip of the cross-built program, and the web page's zip. Installs what is
+# missing, as ./test.sh does.
 #
 #   scripts/package.sh           build the packages
-#   scripts/package.sh --check   then check the packages: the same zip from a
-#                                second Windows build; the same source package
-#                                and .deb again from the source package; lintian
-#                                on both;
+#   scripts/package.sh --check   then check the packages: the same zips from a
+#                                second Windows and web build; the same source
+#                                package and .deb again from the source package;
+#                                lintian on both;
 #                                an install with apt-get, the installed program's
 #                                hardening and its figure on a private Xvfb, and
 #                                its removal
@@ -95,6 +96,14 @@ zip=dist/parabola-$version-windows-x86_64.zip
 make_zip build-windows "$zip"
 echo "wrote $zip"
 
+# ---- the web zip -----------------------------------------------------------
+
+# The page's folder and a read-me on serving it, made reproducible by the
+# build script itself.
+web_zip=dist/parabola-$version-web.zip
+scripts/build-web.sh build-web "$web_zip" >/dev/null 2>&1 || { echo "the web build failed: scripts/build-web.sh" >&2; exit 1; }
+echo "wrote $web_zip"
+
 [ "$check" = yes ] || exit 0
 
 # ---- the check -------------------------------------------------------------
@@ -110,8 +119,15 @@ if ! cmp -s "$zip" "$again/again.zip"; then
   echo "two Windows builds of one commit made different zips: $zip, $again/again.zip" >&2
   exit 1
 fi
-rm -rf "$again"
 echo "$zip: the same bytes from a second build"
+scripts/build-web.sh build-web-again "$again/web.zip" >/dev/null 2>&1 ||
+  { echo "the second web build failed: scripts/build-web.sh build-web-again" >&2; exit 1; }
+if ! cmp -s "$web_zip" "$again/web.zip"; then
+  echo "two web builds of one commit made different zips: $web_zip, $again/web.zip" >&2
+  exit 1
+fi
+rm -rf "$again"
+echo "$web_zip: the same bytes from a second build"
 
 # The source package makes the same source and binary packages again, as a
 # distribution would build it, in another folder.

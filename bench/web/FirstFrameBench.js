@@ -89,13 +89,14 @@ async function main() {
       fetched.push(t.page.fetched);
       ratios.push(t.page.frame / t.floor.frame);
     }
-    const files = fs.readdirSync(o.page).filter(f => /\.(js|wasm)$/.test(f));
+    // The program's own code; the service worker comes after the page has loaded.
+    const files = fs.readdirSync(o.page).filter(f => /\.(js|wasm)$/.test(f) && f !== 'sw.js');
     const gzip = files.reduce((sum, f) => sum + gzipSize(path.join(o.page, f)), 0);
     const row = (what, page, floor, ratio, goal) =>
       console.log(`${what.padEnd(38)}${page.padStart(10)}${floor.padStart(11)}${ratio.padStart(8)}${goal.padStart(12)}`);
     row('', 'page', 'floor', 'ratio', 'goal');
     row('start-up to first frame', `${median(times.page).toFixed(1)} ms`, `${median(times.floor).toFixed(1)} ms`,
-      `${median(ratios).toFixed(2)}x`, '<= 1.3x');
+      `${median(ratios).toFixed(2)}x`, '<= 1.1x');
     row('  of it, until .js and .wasm came in', `${median(fetched).toFixed(1)} ms`, '', '', '');
     row('.wasm and .js, gzip -9', `${gzip} B`, '', '', '<= 40000 B');
     console.log(`  (${files.sort().join(', ')})`);

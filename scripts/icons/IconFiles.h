@@ -6,8 +6,9 @@
 
 #include "Icon.h"
 
-// 8-bit RGBA, for the icon themes' fixed sizes.
-std::string PngFile(const TIcon& Icon);
+// 8-bit RGBA, for the icon themes' fixed sizes; Scale times the icon's own
+// size, each pixel a square (a page's manifest asks for 192 and 512 px).
+std::string PngFile(const TIcon& Icon, int Scale = 1);
 // One square per pixel, crisp at any size, for the themes' scalable folder.
 std::string SvgFile(const TIcon& Icon);
 // A Windows icon resource with one image at each of IcoSizes, all from the one

@@ -76,9 +76,11 @@ class Chromium {
   }
 
   // A new tab in a browser context of its own (no cache or storage shared
-  // with any other), attached for commands.
-  async newPage() {
-    const { browserContextId } = await this.send('Target.createBrowserContext');
+  // with any other), attached for commands; or, with profile, in the
+  // browser's own profile, which is kept as a person's (an app installs only
+  // there).
+  async newPage({ profile = false } = {}) {
+    const { browserContextId } = profile ? {} : await this.send('Target.createBrowserContext');
     const { targetId } = await this.send('Target.createTarget', { url: 'about:blank', browserContextId });
     const { sessionId } = await this.send('Target.attachToTarget', { targetId, flatten: true });
     const page = new Page(this, sessionId, targetId, browserContextId);
@@ -154,7 +156,8 @@ class Page {
   }
 
   async close() {
-    await this.browser.send('Target.disposeBrowserContext', { browserContextId: this.browserContextId });
+    if (this.browserContextId) await this.browser.send('Target.disposeBrowserContext', { browserContextId: this.browserContextId });
+    else await this.browser.send('Target.closeTarget', { targetId: this.targetId });
   }
 }
 

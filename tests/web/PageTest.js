@@ -3,18 +3,17 @@
 // the way assistive technology finds it (the accessibility tree), pressed with
 // real input events, and checked on the screenshot's device pixels.
 //
-// Usage: node PageTest.js --writes NATIVE_FIGURE_WRITES --page DIR --failonce DIR CASE [RATIO]
-// CASE: start | click | space | enter | escape | resize | ratio_change | error_box | no_code
+// Usage: node PageTest.js --writes NATIVE_FIGURE_WRITES --page DIR --failonce DIR [--screen WxH] CASE [RATIO]
+// CASE: start | click | space | enter | escape | resize | ratio_change | error_box | load_failures | huge | phone
 
-const { execFileSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { Chromium } = require('./Chromium');
 const { decodePng } = require('./Png');
+const { buttonBox, differences, figureWrites, expectedClient } = require('./Figure');
 const { serve } = require('./StaticServer');
 
-const Background = 0xf0f0f0;  // clBtnFace, 0xRRGGBB
 const Caption = 'Form1';
 const ButtonName = 'рисовать';
 
@@ -34,30 +33,18 @@ function check(condition, message) {
   if (!condition) throw new Error(message);
 }
 
-// The figure's writes as the native build makes them: [x, y, 0xRRGGBB].
-function figureWrites(executable) {
-  return execFileSync(executable, { encoding: 'utf8' }).trim().split('\n').map(line => {
-    const [x, y, bgr] = line.split(' ');
-    const c = parseInt(bgr, 16);
-    return [Number(x), Number(y), ((c & 0xff) << 16) | (c & 0xff00) | (c >> 16)];
-  });
-}
-
-// What the client area must show: the background, with the writes that fall
-// inside Visible (the part of the client that kept its pixels) over it.
-function expectedClient(writes, width, height, visible = { width, height }) {
-  const pixels = new Uint32Array(width * height).fill(Background);
-  for (const [x, y, rgb] of writes)
-    if (x >= 0 && y >= 0 && x < Math.min(width, visible.width) && y < Math.min(height, visible.height))
-      pixels[y * width + x] = rgb;
-  return { width, height, pixels };
-}
+const Desktop = { width: 900, height: 700, mobile: false };
 
 class PageSession {
-  static async open(browser, url, ratio) {
-    const page = await browser.newPage();
-    await page.send('Emulation.setDeviceMetricsOverride',
-      { width: 900, height: 700, deviceScaleFactor: ratio, mobile: false });
+  // The browser runs at the ratio as a screen of that density gives it (see
+  // main), or, to change it while the page runs, at one the browser emulates.
+  // Screen: { width, height, mobile } in CSS pixels, to emulate.
+  static async open(browser, url, ratio, screen = null, { profile = false } = {}) {
+    const page = await browser.newPage({ profile });
+    if (screen) {
+      await page.send('Emulation.setDeviceMetricsOverride', { deviceScaleFactor: ratio, ...screen });
+      if (screen.mobile) await page.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+    }
     await Promise.all(['Accessibility.enable', 'DOM.enable'].map(m => page.send(m)));
     const errors = [];
     page.browser.listeners.add(message => {
@@ -118,6 +105,13 @@ class PageSession {
     await mouse('mouseReleased', to);
   }
 
+  // A finger's tap on the middle of an element.
+  async tap(backendNodeId) {
+    const { x, y } = await this.centre(backendNodeId);
+    await this.page.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
+    await this.page.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  }
+
   async key(name) {
     const keys = {
       Space: { key: ' ', code: 'Space', windowsVirtualKeyCode: 32, text: ' ' },
@@ -133,16 +127,19 @@ class PageSession {
     return this.page.evaluate(`(() => {
       const box = e => { const r = e.getBoundingClientRect(); return { x: r.x, y: r.y, width: r.width, height: r.height }; };
       const canvas = document.querySelector('.form canvas');
-      return { canvas: box(canvas), backing: { width: canvas.width, height: canvas.height },
+      return { form: box(document.querySelector('.form')), canvas: box(canvas), backing: { width: canvas.width, height: canvas.height },
                button: box(document.querySelector('.form button')), grip: document.querySelector('.form .grip') && box(document.querySelector('.form .grip')) };
     })()`);
   }
 
   // The canvas as it shows on the screen, on device pixels: 0xRRGGBB each.
   async shownClient() {
-    const { canvas } = await this.layout();
+    // The canvas's box in CSS pixels may end within a device pixel: the clip
+    // is its backing store's size.
+    const { canvas, backing } = await this.layout();
+    const clip = { x: canvas.x, y: canvas.y, width: backing.width / this.ratio, height: backing.height / this.ratio };
     const { data } = await this.page.send('Page.captureScreenshot',
-      { format: 'png', clip: { ...canvas, scale: 1 }, captureBeyondViewport: false });
+      { format: 'png', clip: { ...clip, scale: 1 }, captureBeyondViewport: false });
     const png = decodePng(Buffer.from(data, 'base64'));
     const pixels = new Uint32Array(png.width * png.height);
     for (let i = 0; i < pixels.length; ++i)
@@ -150,24 +147,13 @@ class PageSession {
     return { width: png.width, height: png.height, pixels };
   }
 
-  // Compares the shown client with the expected one outside the button;
-  // gives the first few differences, empty when none.
+  // The first few differences from the expected client outside the button.
   async differences(expected) {
     const shown = await this.shownClient();
     if (shown.width !== expected.width || shown.height !== expected.height)
       return [`the client shows ${shown.width}x${shown.height} device pixels, not ${expected.width}x${expected.height}`];
     const { canvas, button } = await this.layout();
-    const r = this.ratio;
-    const bx0 = Math.floor((button.x - canvas.x) * r), by0 = Math.floor((button.y - canvas.y) * r);
-    const bx1 = Math.ceil((button.x + button.width - canvas.x) * r), by1 = Math.ceil((button.y + button.height - canvas.y) * r);
-    const found = [];
-    for (let y = 0; y < shown.height && found.length < 5; ++y)
-      for (let x = 0; x < shown.width && found.length < 5; ++x) {
-        if (x >= bx0 && x < bx1 && y >= by0 && y < by1) continue;
-        const want = expected.pixels[y * shown.width + x], got = shown.pixels[y * shown.width + x];
-        if (want !== got) found.push(`(${x}, ${y}) is ${got.toString(16).padStart(6, '0')}, not ${want.toString(16).padStart(6, '0')}`);
-      }
-    return found;
+    return differences(shown, expected, buttonBox(canvas, button, this.ratio));
   }
 
   async expectClient(expected, what) {
@@ -209,10 +195,21 @@ const Cases = {
     const { nodes } = await session.queryAXTree({ accessibleName: Caption });
     check(nodes.some(n => !n.ignored && n.role.value !== 'RootWebArea'), 'nothing on the page is named Form1');
     check(await session.isFocused(session.button), 'the button is not focused');
-    // At every ratio the form looks the same size: the scaling rule grows the
-    // font and with it the button by the ratio, in device pixels.
+    check(await session.page.evaluate('document.querySelector(".form button").matches(":focus-visible")'),
+      'the button has the keyboard but shows no focus ring');
+    // At every ratio the form has one size in CSS pixels, and its client
+    // starts on a device pixel. The button follows the text's height in
+    // device pixels, which at a whole ratio is the ratio's multiple of the
+    // stored one, and lands on whole device pixels at every ratio.
+    const { form, canvas, button, grip } = await session.layout();
+    check(grip.width >= 24 && grip.height >= 24, `the grip is ${grip.width}x${grip.height}, under a finger's 24x24`);
+    check(form.width === 456 && form.height === 426, `the form is ${form.width}x${form.height} CSS pixels, not 456x426`);
+    const r = options.ratio, whole = v => Math.abs(v * r - Math.round(v * r)) < 0.02;
+    check(whole(canvas.x) && whole(canvas.y), `the client starts at (${canvas.x * r}, ${canvas.y * r}) device pixels`);
+    check([button.x, button.y, button.width, button.height].every(whole),
+      `the button is at ${[button.x, button.y, button.width, button.height].map(v => v * r)} device pixels`);
     const place = await session.buttonPlace();
-    check(place === '8,8,75,25', `the button is at ${place} in CSS pixels, not 8,8,75,25`);
+    check(!Number.isInteger(r) || place === '8,8,75,25', `the button is at ${place} in CSS pixels, not 8,8,75,25`);
     const { width, height } = await session.clientSize();
     await session.expectClient(expectedClient([], width, height), 'before a press the client is background only');
     session.checkNoErrors();
@@ -244,7 +241,7 @@ const Cases = {
   // start (the same place and size in CSS pixels), the client starts again as
   // background, and the next press lands exactly on the new device pixels.
   async ratio_change(browser, options) {
-    const session = await PageSession.open(browser, options.url, options.ratio);
+    const session = await PageSession.open(browser, options.url, options.ratio, Desktop);
     const before = await session.clientSize();
     await session.click(session.button.backendDOMNodeId);
     await session.expectClient(expectedClient(options.writes, before.width, before.height), 'the figure before the change');
@@ -280,14 +277,16 @@ const Cases = {
     await session.drag(corner, shrunkCorner);
     const shrunk = await session.clientSize();
     const r = options.ratio;
-    check(shrunk.width === full.width - 150 * r && shrunk.height === full.height - 120 * r,
+    // At a fractional ratio the browser rounds the client's edges to device pixels.
+    const near = (a, b) => Math.abs(a - b) <= 1;
+    check(near(shrunk.width, full.width - 150 * r) && near(shrunk.height, full.height - 120 * r),
       `shrunk by 150x120 CSS pixels the client is ${shrunk.width}x${shrunk.height}, not ${full.width - 150 * r}x${full.height - 120 * r}`);
     await session.expectClient(expectedClient(options.writes, shrunk.width, shrunk.height), 'the figure cut by shrinking');
 
     const enlargedCorner = { x: corner.x + 60, y: corner.y + 40 };
     await session.drag(shrunkCorner, enlargedCorner);
     const enlarged = await session.clientSize();
-    check(enlarged.width === full.width + 60 * r && enlarged.height === full.height + 40 * r,
+    check(near(enlarged.width, full.width + 60 * r) && near(enlarged.height, full.height + 40 * r),
       `enlarged the client is ${enlarged.width}x${enlarged.height}`);
     await session.expectClient(expectedClient(options.writes, enlarged.width, enlarged.height, shrunk),
       'after enlarging the figure only where it stayed visible');
@@ -329,14 +328,224 @@ const Cases = {
     session.checkNoErrors();
   },
 };
-// Without its code the page says so, instead of staying blank.
-Cases.no_code = async (browser, options) => {
-  const page = await browser.newPage();
-  await page.navigate(options.nocode);
-  const text = await page.poll(() => page.evaluate('document.querySelector(".load-error")?.textContent'),
-    'a message that the program could not be loaded');
-  check(/could not be loaded.*parabola\.wasm.*404/.test(text), `the page says "${text}"`);
+// However the page is broken or opened, it says what is wrong in plain words
+// and throws nothing; a second copy of the script leaves the program running.
+// Each row: a variant of the page's folder, and what the page must say (or
+// null: the program runs).
+const LoadCases = [
+  { name: 'the code missing', change: dir => fs.rmSync(path.join(dir, 'parabola.wasm')),
+    says: /parabola\.wasm\) could not be fetched: the server answered 404/ },
+  { name: 'the code empty', change: dir => fs.writeFileSync(path.join(dir, 'parabola.wasm'), ''),
+    says: /came back empty/ },
+  { name: 'an 8-byte module', says: /WebAssembly file of 8 bytes without the program/,
+    change: dir => fs.writeFileSync(path.join(dir, 'parabola.wasm'), Buffer.from([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0])) },
+  { name: 'a web page for the code', says: /the server sent a web page/,
+    change: dir => fs.writeFileSync(path.join(dir, 'parabola.wasm'), '<!DOCTYPE html><title>Not here</title>') },
+  { name: 'text for the code', says: /is not WebAssembly \(it starts "Moved elsewhere"\)/,
+    change: dir => fs.writeFileSync(path.join(dir, 'parabola.wasm'), 'Moved elsewhere') },
+  { name: 'the code cut short', says: /parabola\.wasm\) is damaged/,
+    change: dir => { const file = path.join(dir, 'parabola.wasm'); fs.truncateSync(file, fs.statSync(file).size >> 1); } },
+  { name: 'the script twice', says: null, change: dir => {
+    const file = path.join(dir, 'index.html'), html = fs.readFileSync(file, 'utf8');
+    fs.writeFileSync(file, html.replace('</body>', '<script src="parabola.js"></script>\n</body>'));
+  } },
+  { name: 'opened as a file', file: true, says: /opened as a file.*python3 -m http\.server 8000.*http:\/\/localhost:8000\//,
+    change: () => {} },
+];
+
+Cases.load_failures = async (browser, options) => {
+  const failed = [];
+  for (const row of LoadCases) {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'parabola-load-'));
+    const server = await serve({ '/page/': dir });
+    const page = await browser.newPage();
+    try {
+      fs.cpSync(options.page, dir, { recursive: true });
+      row.change(dir);
+      const errors = [];
+      browser.listeners.add(message => {
+        if (message.sessionId === page.sessionId && message.method === 'Runtime.exceptionThrown')
+          errors.push(message.params.exceptionDetails.exception?.description ?? message.params.exceptionDetails.text);
+      });
+      await page.navigate(row.file ? `file://${dir}/index.html` : server.url('/page/'));
+      if (row.says) {
+        const text = await page.poll(() => page.evaluate('document.querySelector(".load-error")?.textContent'),
+          'a message that the program could not be loaded');
+        if (!row.says.test(text)) failed.push(`${row.name}: the page says "${text}"`);
+      } else {
+        await page.poll(() => page.evaluate('!!document.querySelector(".form button")'), 'the button');
+        await page.evaluate('new Promise(r => setTimeout(r, 500))');
+        const state = await page.evaluate(`({ forms: document.querySelectorAll('.form').length,
+          message: document.querySelector('.load-error')?.textContent })`);
+        if (state.forms !== 1 || state.message) failed.push(`${row.name}: ${state.forms} forms, message "${state.message}"`);
+      }
+      if (errors.length) failed.push(`${row.name}: the page threw ${errors.join('; ')}`);
+    } finally {
+      await page.close();
+      await server.close();
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+  }
+  check(failed.length === 0, failed.join('\n'));
 };
+// At a high ratio a form enlarged by the grip far past the screen would ask
+// for a canvas no browser draws: the client stops at the largest one, and a
+// press still draws the figure, with nothing thrown.
+Cases.huge = async (browser, options) => {
+  const session = await PageSession.open(browser, options.url, options.ratio, Desktop);
+  const { grip } = await session.layout();
+  const corner = { x: grip.x + grip.width / 2, y: grip.y + grip.height / 2 };
+  await session.drag(corner, { x: corner.x + 20000, y: corner.y + 20000 });
+  const { backing } = await session.layout();
+  check(backing.width <= 8192 && backing.height <= 8192 && backing.width >= 4480,
+    `enlarged to 20000 CSS pixels the canvas is ${backing.width}x${backing.height}`);
+  await session.key('Space');
+  // The last write to each pixel, read back from the canvas.
+  const last = new Map(options.writes.map(([x, y, rgb]) => [`${x},${y}`, [x, y, rgb]]));
+  const wrong = await session.page.poll(() => session.page.evaluate(`(() => {
+    const context = document.querySelector('.form canvas').getContext('2d');
+    const wrong = ${JSON.stringify([...last.values()])}.filter(([x, y, rgb]) => {
+      const [r, g, b] = context.getImageData(x, y, 1, 1).data;
+      return ((r << 16) | (g << 8) | b) !== rgb;
+    }).length;
+    return wrong === 0 ? 'none' : null;
+  })()`), 'the figure on the canvas').catch(() => 'some');
+  check(wrong === 'none', 'the figure is not on the enlarged canvas');
+  check(!(await session.page.evaluate('!!document.querySelector("dialog[open]")')), 'an error box opened');
+  session.checkNoErrors();
+};
+const Emulated = new Set(['ratio_change', 'huge']);
+
+// The page shows its form before the program's code has come in; a press
+// then is carried out once the program runs: the figure appears, and the
+// drawing's words were said once (each press says them with or without a
+// trailing space, in turn).
+Cases.early = async (browser, options) => {
+  let release;
+  const held = new Promise(resolve => { release = resolve; });
+  const server = await serve({ '/page/': options.page }, { hold: url => url.endsWith('.wasm') ? held : undefined });
+  try {
+    const session = await PageSession.open(browser, server.url('/page/'), options.ratio);
+    check(await session.page.evaluate('!!document.getElementById("first-form") && document.title === "Form1"'),
+      'the page shows no form of its own before the program runs');
+    await session.click(session.button.backendDOMNodeId);
+    release();
+    await session.page.poll(() => session.page.evaluate('!document.getElementById("first-form")'), 'the program to take the form over');
+    session.button = await session.findButton(ButtonName);
+    const { width, height } = await session.clientSize();
+    await session.expectClient(expectedClient(options.writes, width, height), 'the early press drew the figure');
+    await session.page.evaluate('new Promise(r => setTimeout(r, 300))');
+    const said = await session.page.evaluate('document.querySelector(".spoken").textContent');
+    check(said === Words, `after one early press the live region holds ${JSON.stringify(said)}: pressed ${said ? 'twice' : 'never'}`);
+    check(await session.isFocused(session.button), 'the button does not have the keyboard');
+    session.checkNoErrors();
+  } finally {
+    release();
+    await server.close();
+  }
+};
+
+// Installable, and once loaded it opens and draws with no network at all:
+// the browser offline and the server gone.
+Cases.offline = async (browser, options) => {
+  const session = await PageSession.open(browser, options.url, options.ratio, null, { profile: true });
+  const { page } = session;
+  await page.poll(() => page.evaluate('navigator.serviceWorker.ready.then(r => !!r.active && r.active.state === "activated")'),
+    'the service worker to take over');
+  const { installabilityErrors } = await page.send('Page.getInstallabilityErrors');
+  check(installabilityErrors.length === 0, `the page is not installable: ${JSON.stringify(installabilityErrors)}`);
+  const manifest = await page.send('Page.getAppManifest');
+  check(manifest.errors.length === 0, `the manifest has errors: ${JSON.stringify(manifest.errors)}`);
+
+  await options.server.close();
+  await page.send('Network.enable');
+  await page.send('Network.emulateNetworkConditions', { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+  const loaded = page.waitForEvent('Page.loadEventFired');
+  await page.send('Page.reload', { ignoreCache: false });
+  await loaded;
+  session.button = await session.findButton(ButtonName);
+  const { width, height } = await session.clientSize();
+  await session.expectClient(expectedClient([], width, height), 'offline the page opens blank');
+  await session.key('Space');
+  await session.expectClient(expectedClient(options.writes, width, height), 'offline a press draws the figure');
+  session.checkNoErrors();
+};
+
+// The drawing's words, as the figure says them.
+const Words = /FigureDescription =\s*"([^"]*)"/.exec(
+  fs.readFileSync(path.join(__dirname, '..', '..', 'figure', 'PlotFigure.h'), 'utf8'))[1];
+
+// For a screen reader: nothing said and no image before a press; after one
+// the canvas is an image named by the drawing's words, and a polite live
+// region says them, again at the next press; the button is read as Russian.
+Cases.reader = async (browser, options) => {
+  const session = await PageSession.open(browser, options.url, options.ratio);
+  const heard = async () => {
+    const { nodes } = await session.page.send('Accessibility.getFullAXTree');
+    const region = nodes.find(n => n.role?.value !== 'StaticText'
+      && n.properties?.some(p => p.name === 'live' && p.value.value === 'polite'));
+    const texts = nodes.filter(n => n.role?.value === 'StaticText' && region?.childIds?.includes(n.nodeId))
+      .map(n => n.name?.value ?? '');
+    const images = nodes.filter(n => n.role?.value === 'image' && !n.ignored).map(n => n.name?.value);
+    return { region: !!region, said: texts.join('').replace(/\u00a0/g, '').trim(), images };
+  };
+  const before = await heard();
+  check(before.region, 'the page has no polite live region');
+  check(before.said === '' && before.images.length === 0,
+    `before a press the page says "${before.said}" and shows images ${JSON.stringify(before.images)}`);
+  check(await session.page.evaluate('document.querySelector(".form button").closest("[lang]").lang') === 'ru',
+    'the button is not read as Russian');
+  for (const press of ['first', 'second']) {
+    const versions = await session.page.evaluate('document.querySelector(".spoken").textContent');
+    await session.key('Space');
+    const after = await session.page.poll(async () => {
+      const now = await heard();
+      const changed = await session.page.evaluate('document.querySelector(".spoken").textContent') !== versions;
+      return changed && now.said === Words && now;
+    }, `the ${press} press said`).catch(async error => { throw new Error(`${error.message}: ${JSON.stringify(await heard())}`); });
+    check(after.images.length === 1 && after.images[0] === Words, `after the ${press} press the images are ${JSON.stringify(after.images)}`);
+  }
+  session.checkNoErrors();
+};
+
+// A phone, upright and then turned: the form too large for its screen fills
+// the viewport (caption kept, no grip), nothing scrolls sideways, the button
+// is large enough for a finger, and a tap draws the figure exactly.
+Cases.phone = async (browser, options) => {
+  const [width, height] = options.screen.split('x').map(Number);
+  // A phone's screen: its size emulated, its ratio the browser's own (see main).
+  const session = await PageSession.open(browser, options.url, 0, { width, height, mobile: true });
+  session.ratio = options.ratio;
+  const state = () => session.page.evaluate(`(() => {
+    const box = e => { const r = e.getBoundingClientRect(); return [r.x, r.y, r.width, r.height]; };
+    const form = document.querySelector('.form');
+    return { form: box(form), caption: box(form.querySelector('.caption')), grip: box(form.querySelector('.grip')),
+             viewport: [innerWidth, innerHeight], scroll: [document.documentElement.scrollWidth, document.documentElement.scrollHeight] };
+  })()`);
+  for (const [w, h, turned] of [[width, height, false], [height, width, true]]) {
+    const where = turned ? 'turned sideways' : 'upright';
+    if (turned)
+      await session.page.send('Emulation.setDeviceMetricsOverride', { width: w, height: h, deviceScaleFactor: 0,
+        mobile: true, screenOrientation: { type: 'landscapePrimary', angle: 90 } });
+    const s = await session.page.poll(async () => {
+      const now = await state();
+      return now.viewport[0] === w && Math.abs(now.form[2] - w) <= 1 && now;
+    }, `the form to fill the viewport ${where}`).catch(async error => { throw new Error(`${error.message}: ${JSON.stringify(await state())}`); });
+    check(s.scroll[0] <= s.viewport[0], `${where} the page scrolls sideways: ${s.scroll[0]} wide in a viewport of ${s.viewport[0]}`);
+    check(Math.abs(s.form[0]) < 1 && Math.abs(s.form[1]) < 1 && Math.abs(s.form[3] - h) <= 1,
+      `${where} the form is at ${s.form} in a viewport of ${w}x${h}`);
+    // 22 CSS pixels, to the nearest whole device pixel.
+    check(Math.abs(s.caption[3] - 22) * options.ratio < 1, `${where} the caption bar is ${s.caption[3]} high`);
+    check(s.grip[2] === 0, `${where} the grip shows`);
+    const { button } = await session.layout();
+    check(button.width >= 24 && button.height >= 24, `${where} the button is ${button.width}x${button.height}, under 24x24`);
+    const { width: cw, height: ch } = await session.clientSize();
+    await session.tap(session.button.backendDOMNodeId);
+    await session.expectClient(expectedClient(options.writes, cw, ch), `${where} a tap draws the figure`);
+  }
+  session.checkNoErrors();
+};
+
 Cases.click = (b, o) => Cases.press(b, o, 'click');
 Cases.space = (b, o) => Cases.press(b, o, 'space');
 Cases.enter = (b, o) => Cases.press(b, o, 'enter');
@@ -346,22 +555,20 @@ async function main() {
   const run = Cases[options.case];
   if (!run) throw new Error(`unknown case ${options.case}; one of ${Object.keys(Cases).join(', ')}`);
   options.writes = figureWrites(options.writes);
-  // The page without its .wasm, for no_code.
-  const noCode = fs.mkdtempSync(path.join(os.tmpdir(), 'parabola-nocode-'));
-  for (const file of fs.readdirSync(options.page))
-    if (!file.endsWith('.wasm')) fs.copyFileSync(path.join(options.page, file), path.join(noCode, file));
-  const server = await serve({ '/page/': options.page, '/failonce/': options.failonce || options.page, '/nocode/': noCode });
+  const server = await serve({ '/page/': options.page, '/failonce/': options.failonce || options.page });
   options.url = server.url('/page/');
-  options.nocode = server.url('/nocode/');
+  options.server = server;
   options.failonce = server.url('/failonce/');
-  const browser = await Chromium.launch();
+  // An emulated ratio leaves the page's boxes at whole CSS pixels, as no
+  // screen of a fractional ratio does: the cases run at a forced one.
+  const screen = Emulated.has(options.case) ? [] : [`--force-device-scale-factor=${options.ratio}`];
+  const browser = await Chromium.launch({ args: [...screen, '--window-size=900,700'] });
   try {
     await run(browser, options);
     console.log(`${options.case} at ratio ${options.ratio}: passed`);
   } finally {
     await browser.close();
     await server.close();
-    fs.rmSync(noCode, { recursive: true, force: true });
   }
 }
 

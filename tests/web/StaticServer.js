@@ -8,13 +8,16 @@ const path = require('path');
 
 const Types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.png': 'image/png', '.svg': 'image/svg+xml', '.css': 'text/css', '.txt': 'text/plain; charset=utf-8',
+  '.png': 'image/png', '.webmanifest': 'application/manifest+json', '.svg': 'image/svg+xml', '.css': 'text/css', '.txt': 'text/plain; charset=utf-8',
 };
 
-// mounts: { '/page/': '/some/folder', ... }. Resolves to { url(prefix), close() }.
-function serve(mounts) {
-  const server = http.createServer((request, response) => {
+// mounts: { '/page/': '/some/folder', ... }; hold(path), where given, may
+// give a promise the answer for that path waits for. Resolves to
+// { url(prefix), close() }.
+function serve(mounts, { hold = () => undefined } = {}) {
+  const server = http.createServer(async (request, response) => {
     const url = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    await hold(url);
     const prefix = Object.keys(mounts).find(p => url.startsWith(p));
     const root = prefix && path.resolve(mounts[prefix]);
     let file = root && path.join(root, url.slice(prefix.length));
@@ -39,7 +42,8 @@ function serve(mounts) {
       const { port } = server.address();
       resolve({
         url: prefix => `http://127.0.0.1:${port}${prefix}`,
-        close: () => new Promise(done => server.close(done)),
+        // Open connections too: a closed server is one the browser cannot reach.
+        close: () => new Promise(done => { server.close(done); server.closeAllConnections(); }),
       });
     });
   });

@@ -21,6 +21,8 @@ int web_client_height(std::intptr_t Id);
 void web_set_pixel(std::intptr_t Id, int X, int Y, std::uint32_t Color);
 std::uint32_t web_get_pixel(std::intptr_t Id, int X, int Y);
 void web_present();
+// The words of what the client area shows now; empty when nothing is.
+void web_describe_form(std::intptr_t Id, const char* Utf8);
 
 void web_create_button(std::intptr_t FormId, std::intptr_t Id, const char* Caption, int Left, int Top, int Width,
                        int Height, int TabOrder);

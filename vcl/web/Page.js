@@ -30,14 +30,98 @@ mergeInto(LibraryManager.library, {
       return e;
     },
 
+    // The largest backing store per side: the size every engine we run in
+    // allocates and draws a canvas of (their own limits are larger but vary).
+    // A client larger than this shows its first part; the rest stays background.
+    maxSide: 8192,
+
+    // The CSS pixels that are a whole number of device pixels at this ratio
+    // come every `grid` CSS pixels (1 at ratio 1, 2, 3; 4 at 1.25; 8 at 2.625).
+    grid: function (ratio) {
+      for (let q = 1; q <= 64; ++q)
+        if (Math.abs(q * ratio - Math.round(q * ratio)) < 1e-6 * q) return q;
+      return 1;
+    },
+
+    // The form where its stored place asks for, inside the viewport, on a
+    // device pixel, and moved by less than one of them so that the client's
+    // corner is on one too: the browser rounds the frame's parts to device
+    // pixels its own way, and a canvas that starts between two of them is
+    // blended over both.
+    place: function (form) {
+      const e = form.element, ratio = WebPage.ratio(), q = WebPage.grid(ratio);
+      const nudge = form.nudge && form.nudge.ratio === ratio ? form.nudge : { x: 0, y: 0 };
+      const snap = (at, room) => {
+        const grid = Math.round(Math.max(0, Math.min(at, room)) / q) * q;
+        return grid > room && grid >= q ? grid - q : grid;
+      };
+      e.style.left = `${(form.maximised ? 0 : snap(form.left, window.innerWidth - form.width)) + nudge.x}px`;
+      e.style.top = `${(form.maximised ? 0 : snap(form.top, window.innerHeight - form.height)) + nudge.y}px`;
+      // The frame's border and caption bar a whole number of device pixels
+      // thick, as a desktop's are: the client then starts on a device pixel
+      // wherever the form does, whichever way the browser rounds.
+      const whole = css => `${Math.max(1, Math.round(css * ratio)) / ratio}px`;
+      e.style.borderWidth = whole(WebPage.frame.border);
+      const caption = e.querySelector('.caption');
+      if (caption) caption.style.height = caption.style.lineHeight = whole(WebPage.frame.caption);
+    },
+
+    // A screen narrower or shorter than the form (a phone) shows it
+    // maximised, as a launcher's request would: it fills the viewport, its
+    // caption stays, it has no grip. A screen that grows to hold it again
+    // (turned sideways) gives it back its size.
+    screen: function (form) {
+      // A media query asks of the screen's own width: a phone's browser
+      // widens the page's viewport to whatever overflows it.
+      const small = matchMedia(`(max-width: ${form.own.width - 0.02}px), (max-height: ${form.own.height - 0.02}px)`).matches;
+      if (small) {
+        if (!form.maximised) form.restored = { width: form.width, height: form.height };
+        form.maximised = true;
+        form.width = window.innerWidth;
+        form.height = window.innerHeight;
+      } else if (form.maximised) {
+        form.maximised = false;
+        WebPage.resize(form, form.restored.width, form.restored.height);
+      }
+      form.element.classList.toggle('maximised', small);
+      WebPage.place(form);
+    },
+
+    // Where the browser laid the client out: the part of a device pixel by
+    // which it missed one is taken off the form's place.
+    align: function (form) {
+      const ratio = WebPage.ratio(), box = form.canvas.getBoundingClientRect();
+      const miss = v => v * ratio - Math.round(v * ratio);
+      const x = miss(box.left), y = miss(box.top);
+      if (Math.abs(x) < 1 / 64 && Math.abs(y) < 1 / 64) return;
+      const was = form.nudge && form.nudge.ratio === ratio ? form.nudge : { x: 0, y: 0 };
+      form.nudge = { ratio, x: was.x - x / ratio, y: was.y - y / ratio };
+      WebPage.place(form);
+    },
+
+    // The client area's size in CSS pixels, from the outer size: known
+    // without asking the browser for a layout.
+    clientCss: function (form) {
+      const frame = WebPage.frame;
+      return { width: Math.max(0, form.width - 2 * frame.border),
+               height: Math.max(0, form.height - 2 * frame.border - frame.caption) };
+    },
+
+    // The canvas's device-pixel box: as the browser measured it last, while
+    // the client and ratio are those it measured; else as it will be, the
+    // client's corner being on a device pixel.
+    deviceBox: function (form) {
+      const ratio = WebPage.ratio(), css = WebPage.clientCss(form), m = form.measured;
+      const box = m && m.ratio === ratio && m.css.width === css.width && m.css.height === css.height
+        ? m : { width: Math.round(css.width * ratio), height: Math.round(css.height * ratio) };
+      return { width: Math.max(1, Math.min(WebPage.maxSide, box.width)),
+               height: Math.max(1, Math.min(WebPage.maxSide, box.height)) };
+    },
+
     // The client area's canvas at the size the client has now, keeping what
     // was drawn where the old and new sizes overlap; the rest is background.
-    // The client's size follows from the outer size the form was given, so
-    // nothing here asks the browser for a layout before its first frame.
     fit: function (form) {
-      const ratio = WebPage.ratio(), frame = WebPage.frame, canvas = form.canvas;
-      const width = Math.max(1, Math.round((form.width - 2 * frame.border) * ratio));
-      const height = Math.max(1, Math.round((form.height - 2 * frame.border - frame.caption) * ratio));
+      const canvas = form.canvas, { width, height } = WebPage.deviceBox(form);
       if (canvas.width === width && canvas.height === height && form.sized) return;
       form.sized = true;
       // A new canvas is clear, and the client's background shows through it:
@@ -53,8 +137,42 @@ mergeInto(LibraryManager.library, {
         for (let y = 0; y < h; ++y) now.set(was.subarray(y * old.width, y * old.width + w), y * width);
         form.dirty = { x0: 0, y0: 0, x1: w, y1: h };
       }
-      canvas.style.width = `${width / ratio}px`;
-      canvas.style.height = `${height / ratio}px`;
+      // The canvas fills the client (as far as the bound allows) in CSS; its
+      // backing store follows the device pixels the browser gives that box.
+      const ratio = WebPage.ratio();
+      canvas.style.maxWidth = `${WebPage.maxSide / ratio}px`;
+      canvas.style.maxHeight = `${WebPage.maxSide / ratio}px`;
+    },
+
+    // The browser's own count of the canvas's device pixels, where it gives
+    // one (a fractional ratio rounds the client's edges its own way), else
+    // the CSS size times the ratio.
+    observe: function (form) {
+      if (typeof ResizeObserver == 'undefined') return;
+      const observer = new ResizeObserver(entries => {
+        const entry = entries[entries.length - 1], ratio = WebPage.ratio();
+        const device = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+        const content = entry.contentBoxSize && entry.contentBoxSize[0];
+        if (!content) return;
+        const css = WebPage.clientCss(form);
+        let width = Math.round(content.inlineSize * ratio), height = Math.round(content.blockSize * ratio);
+        // A browser that emulates a ratio may count device pixels at another
+        // one: its count is taken only where it agrees with the ratio.
+        if (device && Math.abs(device.inlineSize - width) <= 1 && Math.abs(device.blockSize - height) <= 1) {
+          width = device.inlineSize;
+          height = device.blockSize;
+        }
+        if (!(width >= 0 && height >= 0)) return;
+        form.measured = { ratio, css, width, height };
+        WebPage.align(form);
+        WebPage.fit(form);
+        WebPage.present(form);
+      });
+      try {
+        observer.observe(form.canvas, { box: 'device-pixel-content-box' });
+      } catch (e) {
+        observer.observe(form.canvas);
+      }
     },
 
     // The pixels behind the canvas, made when first asked for: a form that is
@@ -69,10 +187,11 @@ mergeInto(LibraryManager.library, {
 
     // The outer size in CSS pixels.
     resize: function (form, width, height) {
-      form.width = width;
-      form.height = height;
-      form.element.style.width = `${width}px`;
-      form.element.style.height = `${height}px`;
+      const frame = WebPage.frame, most = Math.floor(WebPage.maxSide / WebPage.ratio());
+      form.width = Math.min(width, most + 2 * frame.border);
+      form.height = Math.min(height, most + 2 * frame.border + frame.caption);
+      form.element.style.width = `${form.width}px`;
+      form.element.style.height = `${form.height}px`;
     },
 
     present: function (form) {
@@ -152,11 +271,28 @@ mergeInto(LibraryManager.library, {
       width += 2 * WebPage.frame.border;
       height += 2 * WebPage.frame.border + WebPage.frame.caption;
     }
-    const e = form.element = WebPage.element('section', 'form', document.body);
-    e.hidden = true;
-    e.style.left = `${Math.max(0, Math.min(left, window.innerWidth - width))}px`;
-    e.style.top = `${Math.max(0, Math.min(top, window.innerHeight - height))}px`;
+    // The page's own picture of its main form, painted before the code came
+    // in, becomes the first form: the same element, so nothing flickers, and
+    // its button stays the button (with the keyboard, and any press on it
+    // kept to be carried out once the form is shown).
+    const first = !WebPage.started && document.getElementById('first-form');
+    WebPage.started = true;
+    let e;
+    if (first) {
+      form.early = typeof Module.stopEarly == 'function' ? Module.stopEarly() : [];
+      form.earlyButton = first.querySelector('button');
+      first.replaceChildren();
+      ['id', 'style', 'aria-labelledby'].forEach(name => first.removeAttribute(name));
+      e = form.element = first;
+    } else {
+      e = form.element = WebPage.element('section', 'form', document.body);
+      e.hidden = true;
+    }
+    form.left = left;
+    form.top = top;
+    form.own = { width, height };
     WebPage.resize(form, width, height);
+    WebPage.screen(form);
     e.style.font = WebPage.fontOf(fontPx, UTF8ToString(family));
     const title = WebPage.element('div', 'caption', e);
     title.id = `form${id}-caption`;
@@ -165,6 +301,10 @@ mergeInto(LibraryManager.library, {
     form.client = WebPage.element('div', 'client', e);
     form.client.style.background = `rgb(${WebPage.rgb(background).join(',')})`;
     form.canvas = WebPage.element('canvas', '', form.client);
+    // Said once the drawing changes, after what the person is hearing.
+    form.spoken = WebPage.element('div', 'spoken', e);
+    form.spoken.setAttribute('aria-live', 'polite');
+    WebPage.observe(form);
     // A press on the client keeps the keyboard where it was, as on a desktop
     // where the form hands it to its button.
     form.client.addEventListener('mousedown', event => { if (event.target === form.canvas) event.preventDefault(); });
@@ -176,9 +316,11 @@ mergeInto(LibraryManager.library, {
       _web_form_key(id, escape, event.repeat);
     });
     WebPage.grip(form, WebPage.element('div', 'grip', e));
+    WebPage.place(form);
     if (!WebPage.watching) {
       WebPage.watching = true;
       WebPage.watchRatio();
+      window.addEventListener('resize', () => Object.values(WebPage.forms).forEach(WebPage.screen));
     }
     WebPage.forms[id] = form;
   },
@@ -195,6 +337,7 @@ mergeInto(LibraryManager.library, {
     const form = WebPage.forms[id];
     form.drawn = false;
     form.sized = false;
+    WebPage.place(form);
     WebPage.fit(form);
   },
 
@@ -205,6 +348,19 @@ mergeInto(LibraryManager.library, {
     document.title = form.element.querySelector('.caption').textContent;
     WebPage.fit(form);
     WebPage.present(form);
+    // What was pressed before the program ran, in order, once, after the
+    // start has finished.
+    const early = form.early;
+    form.early = null;
+    if (early && early.length)
+      setTimeout(() => early.forEach(what => {
+        if (!WebPage.forms[id]) return;
+        if (what === 'click') {
+          if (form.earlyButtonId !== undefined && WebPage.buttons[form.earlyButtonId]) _web_button_click(form.earlyButtonId);
+        } else {
+          _web_form_key(id, what === 'Escape', 0);
+        }
+      }), 0);
   },
 
   web_hide_form__deps: ['$WebPage'],
@@ -254,6 +410,23 @@ mergeInto(LibraryManager.library, {
     return new Uint32Array(image.data.buffer)[y * image.width + x] & 0xffffff;
   },
 
+  // The canvas is an image named by the drawing's words while it shows one;
+  // the live region says them again at each new drawing (a space more or
+  // less, so that the same words are news too), never before the first.
+  web_describe_form__deps: ['$WebPage'],
+  web_describe_form: function (id, utf8) {
+    const form = WebPage.forms[id], text = UTF8ToString(utf8), canvas = form.canvas;
+    if (text) {
+      canvas.setAttribute('role', 'img');
+      canvas.setAttribute('aria-label', text);
+      form.said = !form.said;
+      form.spoken.textContent = form.said ? text : `${text}\u00a0`;
+    } else {
+      canvas.removeAttribute('role');
+      canvas.removeAttribute('aria-label');
+    }
+  },
+
   web_present__deps: ['$WebPage'],
   web_present: function () {
     Object.values(WebPage.forms).forEach(WebPage.present);
@@ -262,10 +435,21 @@ mergeInto(LibraryManager.library, {
   // Place and size in device pixels of the form's client area.
   web_create_button__deps: ['$WebPage', 'web_place_button'],
   web_create_button: function (formId, id, caption, left, top, width, height, tabIndex) {
-    const form = WebPage.forms[formId];
-    const button = WebPage.element('button', '', form.client);
-    button.type = 'button';
-    button.textContent = UTF8ToString(caption);
+    const form = WebPage.forms[formId], text = UTF8ToString(caption);
+    let button = form.earlyButton;
+    if (button && button.textContent === text) {
+      form.earlyButton = null;
+      form.earlyButtonId = id;
+      button.removeAttribute('style');
+      form.client.appendChild(button);
+    } else {
+      button = WebPage.element('button', '', form.client);
+      button.type = 'button';
+      button.textContent = text;
+    }
+    // Read in the voice of its words where the page's own are another
+    // language's: a caption in Cyrillic is taken for Russian.
+    if (/[\u0400-\u04ff]/.test(button.textContent)) button.lang = 'ru';
     WebPage.buttons[id] = button;
     _web_place_button(id, left, top, width, height);
     if (tabIndex >= 0) button.tabIndex = 0;
@@ -286,7 +470,9 @@ mergeInto(LibraryManager.library, {
 
   web_focus_button__deps: ['$WebPage'],
   web_focus_button: function (id) {
-    WebPage.buttons[id].focus();
+    // A keyboard user sees where the keys go from the start: a focus given
+    // by a script shows its ring only when asked to.
+    WebPage.buttons[id].focus({ focusVisible: true });
   },
 
   // Modal over the whole page; the keyboard goes back where it was when it closes.

@@ -11,6 +11,7 @@
 
 #include "ButtonWindow.h"
 #include "FormWindow.h"
+#include "LiveRegion.h"
 #include "Page.h"
 #include "StdCtrls.h"
 #include "WindowSystems.h"
@@ -49,6 +50,9 @@ public:
   void ShowFatalError(const std::string& Title, const std::string& Message) override {
     web_show_error_box(Title.c_str(), Message.c_str());
   }
+
+private:
+  TWebLiveRegion LiveRegion;
 };
 
 bool Offered() { return true; }

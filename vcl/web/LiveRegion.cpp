@@ -1,0 +1,22 @@
+#include "LiveRegion.h"
+
+#include "FormWindow.h"
+#include "Forms.h"
+#include "Page.h"
+
+// A page cannot know whether a reader runs, so the words are kept always:
+// a few hundred pixels noted per press.
+TWebLiveRegion::TWebLiveRegion() { AccessibilityListener = this; }
+
+TWebLiveRegion::~TWebLiveRegion() {
+  if (AccessibilityListener == this) AccessibilityListener = nullptr;
+}
+
+void TWebLiveRegion::Notify(const TAccessible& Object, TAccessibleEvent Event, bool) {
+  if (Event != TAccessibleEvent::DescriptionChanged || Object.Kind() != TAccessible::TKind::Drawing) return;
+  // A drawing's object is its form, alive while Find finds it.
+  if (!TAccessible::Find(TAccessible::TKind::Drawing, Object.Address())) return;
+  auto* Form = reinterpret_cast<TForm*>(Object.Address());
+  if (auto* Window = static_cast<TWebFormWindow*>(Form->Driver()))
+    web_describe_form(reinterpret_cast<std::intptr_t>(Window), Object.Description().c_str());
+}
