@@ -13,6 +13,10 @@
 
 #include "PixelImage.h"
 
+// The longest side of a buffer the program makes, whatever size the compositor
+// asks for: what it can allocate (1 GiB at most), as other toolkits bound it.
+constexpr int MaxBufferSide = 16384;
+
 class TShmBuffers {
 public:
   // Released is called when the compositor lets go of a buffer.

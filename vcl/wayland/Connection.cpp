@@ -123,17 +123,26 @@ TWlConnection::TWlConnection(const std::string& ATitle) : Title(ATitle) {
     Registry = wl_display_get_registry(Display);
     wl_registry_add_listener(Registry, &RegistryListener, this);
     // The globals, then what the bound ones say of themselves (outputs' scales,
-    // the seat's devices): two round trips, each within the deadline.
+    // the seat's devices): two round trips, each within the deadline, which
+    // runs on until the first window shows.
     const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(ConnectDeadlineSeconds);
+    StartDeadline.Deadline = MonotonicMicroseconds() + ConnectDeadlineSeconds * 1000000ull;
     for (int Trip = 0; Trip < 2; ++Trip) {
-      bool Done = false;
+      // The callback is ours to free should the compositor never answer it.
+      struct TSync {
+        wl_callback* Callback = nullptr;
+        ~TSync() {
+          if (Callback) wl_callback_destroy(Callback);
+        }
+      } Sync;
       static const wl_callback_listener SyncListener = {
           .done = [](void* Data, wl_callback* Callback, std::uint32_t) {
-            *static_cast<bool*>(Data) = true;
+            static_cast<TSync*>(Data)->Callback = nullptr;
             wl_callback_destroy(Callback);
           }};
-      wl_callback_add_listener(wl_display_sync(Display), &SyncListener, &Done);
-      while (!Done) {
+      Sync.Callback = wl_display_sync(Display);
+      wl_callback_add_listener(Sync.Callback, &SyncListener, &Sync);
+      while (Sync.Callback) {
         const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - std::chrono::steady_clock::now());
         if (Left.count() <= 0 || !ReadAndDispatch(static_cast<int>(Left.count())))
           throw Exception("the Wayland compositor \"" + DisplayName() + "\" did not answer within " +
@@ -149,6 +158,8 @@ TWlConnection::TWlConnection(const std::string& ATitle) : Title(ATitle) {
       RepeatWaited = true;
     }
     PixelsPerInch = 96 * OutputScale();
+    AddEventSource(StartDeadline);
+    StartWaited = true;
   } catch (...) {
     Close();
     throw;
@@ -163,6 +174,7 @@ TWlConnection::~TWlConnection() {
 }
 
 void TWlConnection::Close() {
+  if (std::exchange(StartWaited, false)) RemoveEventSource(StartDeadline);
   if (std::exchange(RepeatWaited, false)) RemoveEventSource(Repeat);
   if (RepeatTimer >= 0) close(RepeatTimer);
   if (CursorSurface) wl_surface_destroy(CursorSurface);
@@ -218,7 +230,7 @@ void TWlConnection::Global(std::uint32_t Name, const char* Interface, std::uint3
         .mode = [](void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {},
         .done = [](void*, wl_output*) {},
         .scale = [](void* Data, wl_output*, std::int32_t Scale) {
-          static_cast<TOutput*>(Data)->Scale = std::max(1, Scale);
+          static_cast<TOutput*>(Data)->Scale = std::clamp(Scale, 1, MaxScale);
         },
         .name = [](void*, wl_output*, const char*) {},
         .description = [](void*, wl_output*, const char*) {},
@@ -351,6 +363,21 @@ bool TWlConnection::ReadAndDispatch(int Timeout) {
   return true;
 }
 
+void TWlConnection::Shown() {
+  if (std::exchange(StartWaited, false)) RemoveEventSource(StartDeadline);
+}
+
+void TWlConnection::TStartDeadline::Dispatch() {
+  Owner.Fatal("the Wayland compositor \"" + DisplayName() + "\" did not show the window within " +
+              std::to_string(ConnectDeadlineSeconds) + " seconds");
+}
+
+void TWlConnection::Fatal(const std::string& Reason) {
+  std::fprintf(stderr, "%s: %s\n", Title.c_str(), Reason.c_str());
+  std::fflush(stderr);
+  _exit(1);
+}
+
 void TWlConnection::Fail() {
   std::string Reason;
   if (const int Error = wl_display_get_error(Display); Error == EPROTO) {
@@ -365,9 +392,7 @@ void TWlConnection::Fail() {
   }
   if (!Established) throw Exception(Reason);
   // A lost connection cannot be recovered from: one clear line and out.
-  std::fprintf(stderr, "%s: %s\n", Title.c_str(), Reason.c_str());
-  std::fflush(stderr);
-  _exit(1);
+  Fatal(Reason);
 }
 
 void TWlConnection::ReleasePointer() {
@@ -426,7 +451,8 @@ void TWlConnection::PointerButton(std::uint32_t Serial, std::uint32_t Button, st
 void TWlConnection::LoadCursorTheme(int Scale) {
   if (CursorTheme) wl_cursor_theme_destroy(CursorTheme);
   const char* SizeText = std::getenv("XCURSOR_SIZE");
-  const int Size = SizeText && std::atoi(SizeText) > 0 ? std::atoi(SizeText) : 24;
+  const long Asked = SizeText ? std::strtol(SizeText, nullptr, 10) : 0;
+  const int Size = Asked > 0 && Asked <= 256 ? static_cast<int>(Asked) : 24;
   CursorTheme = wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), Size * Scale, Shm);
   CursorThemeScale = Scale;
 }
@@ -494,8 +520,9 @@ void TWlConnection::KeyboardModifiers(std::uint32_t Depressed, std::uint32_t Lat
 }
 
 void TWlConnection::KeyboardRepeatInfo(std::int32_t Rate, std::int32_t Delay) {
-  RepeatRate = Rate;
-  RepeatDelay = Delay;
+  // Zero turns repeating off; beyond a thousand a second it would flood the loop.
+  RepeatRate = std::clamp(Rate, 0, 1000);
+  RepeatDelay = std::clamp(Delay, 0, 60000);
 }
 
 // The compositor only says when a key goes down and up; a held key's repeats

@@ -24,6 +24,11 @@
 
 class TWlFormWindow;
 
+// Scales from the compositor are bounded before use: an output's integer
+// scale, and a fractional scale in 120ths (1/120 to 16).
+constexpr int MaxScale = 16;
+constexpr std::uint32_t MaxScale120 = 120 * MaxScale;
+
 class TWlConnection {
 public:
   // Throws Exception when no compositor answers. Title heads the line printed
@@ -68,6 +73,11 @@ public:
   // Reads and dispatches until Done holds (a window's first configure, say).
   void DispatchUntil(const std::function<bool()>& Done);
   void Flush();
+  // The first window is configured and on the screen: the start's deadline is over.
+  void Shown();
+  // What cannot be recovered from (no buffer or font at the compositor's
+  // size or scale, the compositor gone): one line on standard error and exit 1.
+  [[noreturn]] void Fatal(const std::string& Reason);
   // Every window's changes reach the compositor.
   void PresentAll();
 
@@ -151,6 +161,21 @@ private:
   };
   TRepeatSource Repeat{*this};
   bool RepeatWaited = false;  // Repeat is among the loop's sources
+
+  // From the connection's start until the first window shows: a compositor
+  // that answers round trips but never configures it ends the program.
+  class TStartDeadline : public TEventSource {
+  public:
+    explicit TStartDeadline(TWlConnection& AOwner) : Owner(AOwner) {}
+    TWant Wanted() override { return {-1, 0, Deadline}; }
+    void Dispatch() override;
+    std::uint64_t Deadline = UINT64_MAX;
+
+  private:
+    TWlConnection& Owner;
+  };
+  TStartDeadline StartDeadline{*this};
+  bool StartWaited = false;  // StartDeadline is among the loop's sources
   // A wait ended with another connection's work (a reader's press, say).
   bool SourceWorked = false;
 };

@@ -13,10 +13,14 @@ namespace {
 
 // Buffer pixels for a length in surface units, and back, at a scale in 120ths.
 int ToBuffer(int Surface, std::uint32_t Scale120) {
-  return static_cast<int>(std::lround(static_cast<double>(Surface) * Scale120 / 120));
+  return std::max(1, static_cast<int>(std::lround(static_cast<double>(Surface) * Scale120 / 120)));
 }
 int ToSurface(int Buffer, std::uint32_t Scale120) {
   return std::max(1, static_cast<int>(std::ceil(static_cast<double>(Buffer) * 120 / Scale120 - 1e-9)));
+}
+// The longest side in surface units whose buffer the program still makes.
+int MaxSurfaceSide(std::uint32_t Scale120) {
+  return std::max(1, static_cast<int>(static_cast<std::int64_t>(MaxBufferSide) * 120 / Scale120));
 }
 
 bool IsSizeable(const TForm& Form) { return Form.BorderStyle != TFormBorderStyle::bsDialog; }
@@ -124,6 +128,7 @@ void TWlFormWindow::Show(TShowCommand Command) {
   if (Command == TShowCommand::MinimizedNoActivate) xdg_toplevel_set_minimized(Toplevel);
   Present();
   C.Flush();
+  C.Shown();
 }
 
 void TWlFormWindow::Hide() {
@@ -147,8 +152,9 @@ void TWlFormWindow::Hide() {
 // ---- size, scale and frame ----------------------------------------------------
 
 void TWlFormWindow::ToplevelConfigure(int Width, int Height, bool AActivated, bool AMaximized) {
-  PendingWidth = Width;
-  PendingHeight = Height;
+  // Negative is as zero, the size left to us; too large is cut when applied.
+  PendingWidth = std::max(0, Width);
+  PendingHeight = std::max(0, Height);
   Activated = AActivated;
   Maximized = AMaximized;
 }
@@ -157,8 +163,19 @@ void TWlFormWindow::SurfaceConfigure(std::uint32_t Serial) {
   PendingSerial = Serial;
   HavePending = true;
   C.Post(this, [](TWlFormWindow& W) {
-    if (W.HavePending && W.Mapped) W.ApplyConfigure();
+    if (W.HavePending && W.Mapped) W.Refit([&W] { W.ApplyConfigure(); });
   });
+}
+
+// A buffer or a font the compositor's size or scale asks for and the program
+// cannot make: shown in an error box, whose window would meet the same fate,
+// it would come back for ever.
+void TWlFormWindow::Refit(const std::function<void()>& Work) {
+  try {
+    Work();
+  } catch (const std::exception& E) {
+    C.Fatal(E.what());
+  }
 }
 
 void TWlFormWindow::DecorationMode(bool ServerSide) { Frame.Set(!ServerSide, Scale(), IsSizeable(Form)); }
@@ -185,7 +202,8 @@ void TWlFormWindow::ApplyConfigure() {
     const int FrameWidth = ToSurface(Frame.Width(), Scale120), FrameHeight = ToSurface(Frame.Height(), Scale120);
     xdg_toplevel_set_min_size(Toplevel, FrameWidth + 1 + (Frame.Drawn() ? 3 * FrameHeight : 0), FrameHeight + 1);
   }
-  Reshape(Width, Height, false);
+  const int Longest = MaxSurfaceSide(Scale120);
+  Reshape(std::min(Width, Longest), std::min(Height, Longest), false);
   xdg_surface_ack_configure(XdgSurface, PendingSerial);
   xdg_surface_set_window_geometry(XdgSurface, 0, 0, SurfaceWidth, SurfaceHeight);
   CommitNeeded = true;
@@ -266,15 +284,16 @@ void TWlFormWindow::OutputEntered(wl_output* Output) {
   int Largest = 1;
   for (wl_output* O : Outputs) Largest = std::max(Largest, C.ScaleOf(O));
   const auto New = static_cast<std::uint32_t>(120 * Largest);
-  C.Post(this, [New](TWlFormWindow& W) { W.Rescale(New); });
+  C.Post(this, [New](TWlFormWindow& W) { W.Refit([&W, New] { W.Rescale(New); }); });
 }
 
 void TWlFormWindow::OutputLeft(wl_output* Output) { std::erase(Outputs, Output); }
 
 void TWlFormWindow::PreferredScale(std::uint32_t New) {
+  New = std::clamp<std::uint32_t>(New, 1, MaxScale120);
   // Without a viewport only whole scales can be shown.
   if (!Viewport) New = std::max<std::uint32_t>(120, (New + 60) / 120 * 120);
-  C.Post(this, [New](TWlFormWindow& W) { W.Rescale(New); });
+  C.Post(this, [New](TWlFormWindow& W) { W.Refit([&W, New] { W.Rescale(New); }); });
 }
 
 // A new density: the form fits itself to it as at start-up, and everything is
@@ -286,7 +305,8 @@ void TWlFormWindow::Rescale(std::uint32_t New) {
   Form.ScaleToScreen();
   Frame.Set(Frame.Drawn(), Scale(), IsSizeable(Form));
   if (!Mapped || SurfaceWidth <= 0) return;
-  Reshape(SurfaceWidth, SurfaceHeight, true);
+  const int Longest = MaxSurfaceSide(Scale120);
+  Reshape(std::min(SurfaceWidth, Longest), std::min(SurfaceHeight, Longest), true);
   CommitNeeded = true;
 }
 

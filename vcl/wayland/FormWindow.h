@@ -3,6 +3,7 @@
 // present ourselves, framed by the compositor where it offers to, else by us.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -57,6 +58,9 @@ private:
   double Scale() const { return Scale120 / 120.0; }
   bool Fractional() const { return Scale120 % 120 != 0; }
   void ApplyConfigure();
+  // Runs work that fits the window to the compositor's size or scale; a
+  // failure there ends the program with one line.
+  void Refit(const std::function<void()>& Work);
   void Rescale(std::uint32_t NewScale120);
   // A new image of the size, keeping the client pixels that still fit, unless
   // Fresh; the rest painted afresh.

@@ -1,6 +1,7 @@
 #include "Keyboard.h"
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <xkbcommon/xkbcommon-keysyms.h>
@@ -19,7 +20,12 @@ TKeyboardMap::~TKeyboardMap() {
 }
 
 bool TKeyboardMap::Load(int Fd, std::uint32_t Size) {
-  void* Text = Size ? mmap(nullptr, Size, PROT_READ, MAP_PRIVATE, Fd, 0) : MAP_FAILED;
+  // Pages mapped past the end of the file kill the reader with SIGBUS: a file
+  // shorter than the size it came with is no keymap at all.
+  struct stat File{};
+  const bool Whole = Size > 0 && fstat(Fd, &File) == 0 && S_ISREG(File.st_mode) && File.st_size >= 0 &&
+                     static_cast<std::uint64_t>(File.st_size) >= Size;
+  void* Text = Whole ? mmap(nullptr, Size, PROT_READ, MAP_PRIVATE, Fd, 0) : MAP_FAILED;
   close(Fd);
   if (Text == MAP_FAILED || !Context) return false;
   xkb_keymap* Map = xkb_keymap_new_from_buffer(Context, static_cast<const char*>(Text), Size - 1,
