@@ -113,6 +113,7 @@ TWlConnection& Compositor() {
 }
 
 TWlConnection::TWlConnection(const std::string& ATitle) : Title(ATitle) {
+  LoadWaylandLibraries();
   wl_log_set_handler_client(KeepLibraryMessage);
   LibraryMessage.clear();
   Display = wl_display_connect(nullptr);

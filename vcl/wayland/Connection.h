@@ -3,9 +3,6 @@
 // the seat's pointer and keyboard, the cursor, and the queue that turns what
 // the compositor says into work done outside libwayland's callbacks.
 
-#include <wayland-client.h>
-#include <wayland-cursor.h>
-
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -17,10 +14,7 @@
 #include "EventSources.h"
 #include "FreeTypeFont.h"
 #include "Keyboard.h"
-#include "fractional-scale-v1-client-protocol.h"
-#include "viewporter-client-protocol.h"
-#include "xdg-decoration-unstable-v1-client-protocol.h"
-#include "xdg-shell-client-protocol.h"
+#include "Libraries.h"
 
 class TWlFormWindow;
 

@@ -11,8 +11,6 @@ namespace {
 constexpr std::uint32_t EvdevOffset = 8;
 }  // namespace
 
-TKeyboardMap::TKeyboardMap() : Context(xkb_context_new(XKB_CONTEXT_NO_FLAGS)) {}
-
 TKeyboardMap::~TKeyboardMap() {
   if (State) xkb_state_unref(State);
   if (Keymap) xkb_keymap_unref(Keymap);
@@ -27,6 +25,7 @@ bool TKeyboardMap::Load(int Fd, std::uint32_t Size) {
                      static_cast<std::uint64_t>(File.st_size) >= Size;
   void* Text = Whole ? mmap(nullptr, Size, PROT_READ, MAP_PRIVATE, Fd, 0) : MAP_FAILED;
   close(Fd);
+  if (!Context) Context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
   if (Text == MAP_FAILED || !Context) return false;
   xkb_keymap* Map = xkb_keymap_new_from_buffer(Context, static_cast<const char*>(Text), Size - 1,
                                                XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);

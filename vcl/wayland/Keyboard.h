@@ -2,15 +2,14 @@
 // The compositor's keymap through xkbcommon: which of the layer's keys a
 // hardware key is, and whether it repeats while held.
 
-#include <xkbcommon/xkbcommon.h>
-
 #include <cstdint>
 
 #include "Input.h"
+#include "Libraries.h"
 
 class TKeyboardMap {
 public:
-  TKeyboardMap();
+  TKeyboardMap() = default;
   ~TKeyboardMap();
   TKeyboardMap(const TKeyboardMap&) = delete;
   TKeyboardMap& operator=(const TKeyboardMap&) = delete;
