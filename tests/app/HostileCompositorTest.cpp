@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "ScreenSession.h"
@@ -99,6 +100,34 @@ TEST_P(HostileCompositor, NeitherKillsNorHangsNorBloatsTheProgram) {
   EXPECT_LE(Seen.Scale, 16);
   EXPECT_GT(Seen.PeakKb, 0) << Compositor.Stdout();
   EXPECT_LT(Seen.PeakKb, 100 * 1024) << "peak resident memory";
+}
+
+// The Wayland libraries are loaded once Wayland is chosen; one that cannot be
+// (here a file of that name that is no library) is named in the one line.
+TEST(WaylandLibraries, OneThatCannotBeLoadedIsNamedInOneLine) {
+  TTempDir Temp;
+  const std::string Runtime = Temp.Path() + "/runtime";
+  std::filesystem::create_directories(Runtime);
+  std::filesystem::permissions(Runtime, std::filesystem::perms::owner_all);
+  for (const char* Library : {"libwayland-client.so.0", "libwayland-cursor.so.0", "libxkbcommon.so.0"}) {
+    SCOPED_TRACE(Library);
+    const std::string Dir = Temp.Path() + "/" + Library + ".dir";
+    std::filesystem::create_directories(Dir);
+    std::ofstream(Dir + "/" + Library) << "not a library\n";
+    const TEnvChanges Env{{"XDG_RUNTIME_DIR", Runtime},
+                          {"WAYLAND_DISPLAY", "hostile-" + std::to_string(getpid())},
+                          {"DISPLAY", std::nullopt},
+                          {"NO_AT_BRIDGE", "1"}};
+    TProcess Compositor({HOSTILE_COMPOSITOR_PATH}, Env, Dir + "/compositor");
+    ASSERT_TRUE(WaitUntil([&] { return Compositor.Stdout().starts_with("ready\n") || !Compositor.Running(); }));
+    TEnvChanges WithLibrary = Env;
+    WithLibrary.emplace_back("LD_LIBRARY_PATH", Dir);
+    TProcess Program(ProgramCommand({PARABOLA_PATH}), WithLibrary, Dir + "/program");
+    EXPECT_EQ(Program.WaitForExit(), 1);
+    const std::string Said = Program.Stderr();
+    EXPECT_EQ(std::count(Said.begin(), Said.end(), '\n'), 1) << Said;
+    EXPECT_NE(Said.find(std::string("Wayland needs ") + Library), std::string::npos) << Said;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lies, HostileCompositor, testing::ValuesIn(Cases),
