@@ -77,8 +77,8 @@ const wl_pointer_listener PointerListener = {
     .motion = [](void* Data, wl_pointer*, std::uint32_t, wl_fixed_t X, wl_fixed_t Y) {
       Of(Data)->PointerMotion(X, Y);
     },
-    .button = [](void* Data, wl_pointer*, std::uint32_t Serial, std::uint32_t, std::uint32_t Button,
-                 std::uint32_t State) { Of(Data)->PointerButton(Serial, Button, State); },
+    .button = [](void* Data, wl_pointer*, std::uint32_t Serial, std::uint32_t Time, std::uint32_t Button,
+                 std::uint32_t State) { Of(Data)->PointerButton(Serial, Time, Button, State); },
     .axis = [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {},
     .frame = [](void*, wl_pointer*) {},
     .axis_source = [](void*, wl_pointer*, std::uint32_t) {},
@@ -444,9 +444,10 @@ void TWlConnection::PointerMotion(wl_fixed_t X, wl_fixed_t Y) {
   if (PointerWindow) PointerWindow->PointerMotion(wl_fixed_to_double(X), wl_fixed_to_double(Y));
 }
 
-void TWlConnection::PointerButton(std::uint32_t Serial, std::uint32_t Button, std::uint32_t State) {
+void TWlConnection::PointerButton(std::uint32_t Serial, std::uint32_t Time, std::uint32_t Button,
+                                  std::uint32_t State) {
   if (State == WL_POINTER_BUTTON_STATE_PRESSED) LastPressSerial = Serial;
-  if (PointerWindow) PointerWindow->PointerButton(Serial, Button, State == WL_POINTER_BUTTON_STATE_PRESSED);
+  if (PointerWindow) PointerWindow->PointerButton(Serial, Time, Button, State == WL_POINTER_BUTTON_STATE_PRESSED);
 }
 
 void TWlConnection::LoadCursorTheme(int Scale) {

@@ -87,7 +87,7 @@ public:
   void PointerEnter(std::uint32_t Serial, wl_surface* Surface, wl_fixed_t X, wl_fixed_t Y);
   void PointerLeave(wl_surface* Surface);
   void PointerMotion(wl_fixed_t X, wl_fixed_t Y);
-  void PointerButton(std::uint32_t Serial, std::uint32_t Button, std::uint32_t State);
+  void PointerButton(std::uint32_t Serial, std::uint32_t Time, std::uint32_t Button, std::uint32_t State);
   void KeyboardKeymap(std::uint32_t Format, int Fd, std::uint32_t Size);
   void KeyboardEnter(wl_surface* Surface);
   void KeyboardLeave(wl_surface* Surface);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "ButtonWindow.h"
 #include "ImagePainter.h"
@@ -24,6 +25,11 @@ int MaxSurfaceSide(std::uint32_t Scale120) {
 }
 
 bool IsSizeable(const TForm& Form) { return Form.BorderStyle != TFormBorderStyle::bsDialog; }
+
+// Two presses on the title bar within this time and distance (in surface
+// units) are a double click.
+constexpr std::uint32_t DoubleClickMilliseconds = 500;
+constexpr int DoubleClickDistance = 4;
 
 const xdg_surface_listener SurfaceListener = {
     .configure = [](void* Data, xdg_surface*, std::uint32_t Serial) {
@@ -184,9 +190,9 @@ void TWlFormWindow::ApplyConfigure() {
   HavePending = false;
   int Width = PendingWidth, Height = PendingHeight;
   if (Width <= 0 || Height <= 0) {
-    if (SurfaceWidth > 0) {
-      Width = SurfaceWidth;
-      Height = SurfaceHeight;
+    if (NormalWidth > 0) {
+      Width = NormalWidth;
+      Height = NormalHeight;
     } else {
       // The stored outer size, frame included where we draw it; a box sized by
       // its contents gets its frame around them.
@@ -204,6 +210,10 @@ void TWlFormWindow::ApplyConfigure() {
   }
   const int Longest = MaxSurfaceSide(Scale120);
   Reshape(std::min(Width, Longest), std::min(Height, Longest), false);
+  if (!Maximized) {
+    NormalWidth = SurfaceWidth;
+    NormalHeight = SurfaceHeight;
+  }
   xdg_surface_ack_configure(XdgSurface, PendingSerial);
   xdg_surface_set_window_geometry(XdgSurface, 0, 0, SurfaceWidth, SurfaceHeight);
   CommitNeeded = true;
@@ -359,7 +369,8 @@ void TWlFormWindow::PointerMotion(double X, double Y) {
   }
 }
 
-void TWlFormWindow::PointerButton(std::uint32_t Serial, std::uint32_t Button, bool Pressed) {
+void TWlFormWindow::PointerButton(std::uint32_t Serial, std::uint32_t Time, std::uint32_t Button, bool Pressed) {
+  if (Pressed && (Button != BTN_LEFT || PointerPart != TFramePart::Title)) TitlePressed = false;
   if (Button == BTN_LEFT && (ClientHeld || (Pressed && PointerPart == TFramePart::Client))) {
     ClientHeld = Pressed;
     Input({Pressed ? TInputKind::PointerDown : TInputKind::PointerUp, PointerX - Frame.Left(), PointerY - Frame.Top()});
@@ -373,7 +384,21 @@ void TWlFormWindow::PointerButton(std::uint32_t Serial, std::uint32_t Button, bo
   if (Button != BTN_LEFT) return;
   switch (PointerPart) {
     case TFramePart::Title:
-      if (Pressed) xdg_toplevel_move(Toplevel, C.Seat, Serial);
+      if (!Pressed) break;
+      // A second press soon and near the first maximises or restores; any
+      // other starts a move.
+      if (TitlePressed && Time - TitlePressTime <= DoubleClickMilliseconds &&
+          std::abs(PointerX - TitlePressX) <= DoubleClickDistance * Scale() &&
+          std::abs(PointerY - TitlePressY) <= DoubleClickDistance * Scale()) {
+        TitlePressed = false;
+        if (IsSizeable(Form)) FrameAction(TFramePart::Maximize);
+        break;
+      }
+      TitlePressed = true;
+      TitlePressTime = Time;
+      TitlePressX = PointerX;
+      TitlePressY = PointerY;
+      xdg_toplevel_move(Toplevel, C.Seat, Serial);
       break;
     case TFramePart::Minimize: case TFramePart::Maximize: case TFramePart::Close:
       if (Pressed) {

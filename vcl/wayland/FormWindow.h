@@ -41,7 +41,8 @@ public:
 
   // The seat's events for this window, in surface units.
   void PointerMotion(double X, double Y);
-  void PointerButton(std::uint32_t Serial, std::uint32_t Button, bool Pressed);
+  // Time is the compositor's, in milliseconds.
+  void PointerButton(std::uint32_t Serial, std::uint32_t Time, std::uint32_t Button, bool Pressed);
   void PointerLeave();
   void Input(const TInputEvent& Event);
 
@@ -96,9 +97,16 @@ private:
   bool HavePending = false;
   bool Activated = false, Maximized = false;
   int SurfaceWidth = 0, SurfaceHeight = 0;  // the window's size, frame included, in surface units
+  // The size before maximising, which a compositor that leaves the size to
+  // the client after un-maximising (0 × 0) gets back.
+  int NormalWidth = 0, NormalHeight = 0;
 
   TFramePart PressedBox = TFramePart::Client;
   TFramePart PointerPart = TFramePart::Client;
   bool ClientHeld = false;
   int PointerX = 0, PointerY = 0;  // in buffer pixels
+  // The last press on the title bar, for a double click.
+  std::uint32_t TitlePressTime = 0;
+  int TitlePressX = 0, TitlePressY = 0;
+  bool TitlePressed = false;
 };
