@@ -292,10 +292,12 @@ void TWlConnection::Post(TWlFormWindow* Window, std::function<void(TWlFormWindow
 }
 
 void TWlConnection::RunOne() {
-  // The cursor theme takes a while to read: it is read once the first window
-  // is up and nothing waits, not when the pointer first comes.
+  // The cursor theme takes a while to read, and the keymap to compile: each is
+  // done once the first window is up and nothing waits, not when the pointer
+  // or the first key comes.
   if (Queue.empty() && !CursorTheme && Pointer && !Windows.empty() && !ReadAndDispatch(0))
     LoadCursorTheme(OutputScale());
+  if (Queue.empty() && Keys.Uncompiled() && !Windows.empty() && !ReadAndDispatch(0)) Keys.Compile();
   while (Queue.empty()) {
     ReadAndDispatch(-1);
     // What another connection did is presented at once, as an event's work is.
