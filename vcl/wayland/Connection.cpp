@@ -2,6 +2,7 @@
 
 #include <linux/input-event-codes.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -179,6 +180,12 @@ void TWlConnection::Close() {
   if (std::exchange(RepeatWaited, false)) RemoveEventSource(Repeat);
   if (RepeatTimer >= 0) close(RepeatTimer);
   if (CursorSurface) wl_surface_destroy(CursorSurface);
+  if (CursorLoader.joinable()) {
+    CursorLoader.join();
+    RemoveEventSource(CursorSource);
+    if (LoadedTheme) wl_cursor_theme_destroy(LoadedTheme);
+  }
+  if (CursorReady >= 0) close(CursorReady);
   if (CursorTheme) wl_cursor_theme_destroy(CursorTheme);
   if (Pointer) ReleasePointer();
   if (Keyboard) ReleaseKeyboard();
@@ -292,11 +299,10 @@ void TWlConnection::Post(TWlFormWindow* Window, std::function<void(TWlFormWindow
 }
 
 void TWlConnection::RunOne() {
-  // The cursor theme takes a while to read, and the keymap to compile: each is
-  // done once the first window is up and nothing waits, not when the pointer
-  // or the first key comes.
-  if (Queue.empty() && !CursorTheme && Pointer && !Windows.empty() && !ReadAndDispatch(0))
-    LoadCursorTheme(OutputScale());
+  // The cursor theme takes a while to read: a thread reads it once the first
+  // window is up. The keymap takes a while to compile: it is compiled once
+  // nothing waits, or when the first key comes.
+  if (!CursorThemeScale && !CursorLoader.joinable() && Pointer && !Windows.empty()) LoadCursorTheme(OutputScale());
   if (Queue.empty() && Keys.Uncompiled() && !Windows.empty() && !ReadAndDispatch(0)) Keys.Compile();
   while (Queue.empty()) {
     ReadAndDispatch(-1);
@@ -453,18 +459,46 @@ void TWlConnection::PointerButton(std::uint32_t Serial, std::uint32_t Time, std:
 }
 
 void TWlConnection::LoadCursorTheme(int Scale) {
-  if (CursorTheme) wl_cursor_theme_destroy(CursorTheme);
+  if (CursorLoader.joinable()) return;
+  if (CursorReady < 0) CursorReady = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (CursorReady < 0) return;
   const char* SizeText = std::getenv("XCURSOR_SIZE");
   const long Asked = SizeText ? std::strtol(SizeText, nullptr, 10) : 0;
   const int Size = Asked > 0 && Asked <= 256 ? static_cast<int>(Asked) : 24;
-  CursorTheme = wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), Size * Scale, Shm);
-  CursorThemeScale = Scale;
+  const char* Theme = std::getenv("XCURSOR_THEME");
+  LoadingScale = Scale;
+  // libwayland-client takes requests from any thread; the buffers' events
+  // come on this one's queue, and the theme sets no listener on them.
+  CursorLoader = std::thread([this, Name = std::string(Theme ? Theme : ""), Pixels = Size * Scale] {
+    LoadedTheme = wl_cursor_theme_load(Name.empty() ? nullptr : Name.c_str(), Pixels, Shm);
+    const std::uint64_t One = 1;
+    [[maybe_unused]] const ssize_t Written = write(CursorReady, &One, sizeof One);
+  });
+  AddEventSource(CursorSource);
+}
+
+TEventSource::TWant TWlConnection::TCursorSource::Wanted() { return {Owner.CursorReady, POLLIN}; }
+
+void TWlConnection::CursorLoaded() {
+  std::uint64_t Count = 0;
+  if (read(CursorReady, &Count, sizeof Count) != sizeof Count || !CursorLoader.joinable()) return;
+  CursorLoader.join();
+  RemoveEventSource(CursorSource);
+  if (CursorTheme) wl_cursor_theme_destroy(CursorTheme);
+  CursorTheme = std::exchange(LoadedTheme, nullptr);
+  CursorThemeScale = LoadingScale;
+  if (!WantedShape.empty() && PointerWindow) {
+    CursorShape.clear();
+    SetCursor(WantedShape.c_str(), WantedScale);
+  }
 }
 
 void TWlConnection::SetCursor(const char* Shape, int Scale) {
   if (!Pointer || (CursorShape == Shape && CursorScale == Scale)) return;
-  if (!CursorTheme || CursorThemeScale != Scale) LoadCursorTheme(Scale);
-  if (!CursorTheme) return;
+  WantedShape = Shape;
+  WantedScale = Scale;
+  if (CursorThemeScale != Scale) LoadCursorTheme(Scale);
+  if (!CursorTheme || CursorThemeScale != Scale) return;
   wl_cursor* Cursor = wl_cursor_theme_get_cursor(CursorTheme, Shape);
   if (!Cursor) Cursor = wl_cursor_theme_get_cursor(CursorTheme, "left_ptr");
   if (!Cursor || Cursor->image_count == 0) return;

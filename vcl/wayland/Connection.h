@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "EventSources.h"
@@ -113,7 +114,10 @@ private:
   void Close();
   void ReleasePointer();
   void ReleaseKeyboard();
+  // Reads the cursor theme for the scale on a thread of its own, so that no
+  // configure or input waits for it; CursorLoaded takes it on the loop.
   void LoadCursorTheme(int Scale);
+  void CursorLoaded();
   void StartRepeat(std::uint32_t Key);
   void StopRepeat();
   void RepeatDue();
@@ -131,7 +135,24 @@ private:
   double PointerX = 0, PointerY = 0;
   std::uint32_t EnterSerial = 0;
   wl_cursor_theme* CursorTheme = nullptr;
-  int CursorThemeScale = 0;
+  int CursorThemeScale = 0;  // the scale last loaded for, even where none could be
+  std::thread CursorLoader;
+  wl_cursor_theme* LoadedTheme = nullptr;  // the loader's, until CursorLoaded
+  int LoadingScale = 0;
+  int CursorReady = -1;  // an eventfd the loader signals
+  class TCursorSource : public TEventSource {
+  public:
+    explicit TCursorSource(TWlConnection& AOwner) : Owner(AOwner) {}
+    TWant Wanted() override;
+    void Dispatch() override { Owner.CursorLoaded(); }
+
+  private:
+    TWlConnection& Owner;
+  };
+  TCursorSource CursorSource{*this};
+  // The shape asked for while the theme was loading, set once it is there.
+  std::string WantedShape;
+  int WantedScale = 0;
   wl_surface* CursorSurface = nullptr;
   std::string CursorShape;
   int CursorScale = 0;
