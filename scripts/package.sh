@@ -77,8 +77,10 @@ printf 'Source: parabola\n\nPackage: parabola\nArchitecture: any\n' >"$tree/debi
 depends=$(cd "$tree" && dpkg-shlibdeps -O debian/parabola/usr/bin/parabola | sed -n 's/^shlibs:Depends=//p')
 [ -n "$depends" ] || { echo "dpkg-shlibdeps found no dependencies" >&2; exit 1; }
 # Loaded at run time, once a screen reader wants the program, so
-# dpkg-shlibdeps does not see it; without it the program runs, unheard.
-recommends="libsystemd0 (>= 241)"
+# dpkg-shlibdeps does not see it; without it the program runs, unheard. The
+# same for the Wayland libraries, loaded once Wayland is chosen: without them
+# the program runs through XWayland.
+recommends="libsystemd0 (>= 241), libwayland-client0 (>= 1.20), libwayland-cursor0, libxkbcommon0"
 
 find "$root" -type d -exec chmod 0755 {} +
 find "$root" -type f -exec chmod 0644 {} +
