@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "Graphics.h"
 #include "ScreenTest.h"
@@ -171,6 +173,22 @@ TEST_P(MainWindow, DeleteWindowMessageEndsTheProgramWithZero) {
 
 INSTANTIATE_TEST_SUITE_P(Screen, MainWindow, testing::Values(TWindowManager::Bare, TWindowManager::Openbox),
                          [](const auto& Info) { return ToString(Info.param); });
+
+// Libraries only Wayland needs are loaded once it is chosen: on X the program
+// maps none of them, nor what they bring.
+class XSession : public TScreenFixture {
+protected:
+  void SetUp() override { StartScreen(TWindowManager::Bare); }
+};
+
+TEST_F(XSession, MapsNoLibraryOnlyWaylandNeeds) {
+  TFormOnScreen F = Open({PARABOLA_PATH}, "Form1");
+  std::ifstream In("/proc/" + std::to_string(F.Process->Pid()) + "/maps");
+  const std::string Maps((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+  ASSERT_NE(Maps.find("libX11.so"), std::string::npos) << "not the program's own maps:\n" << Maps;
+  for (const char* Library : {"libwayland-client", "libwayland-cursor", "libxkbcommon", "libffi"})
+    EXPECT_EQ(Maps.find(Library), std::string::npos) << Library;
+}
 
 // Keys reach the form, which hands them to its focused button.
 struct TKeyCase {

@@ -237,6 +237,47 @@ TEST_F(Wayland, TheCloseBoxEndsTheProgramWithZero) {
   EXPECT_EQ(Program->WaitForExit(), 0) << Program->Stderr();
 }
 
+// Weston leaves the size to the client when it un-maximises (0 × 0): the
+// window gets back the size it had before. Maximised and restored by the
+// maximise box and by a double click on the title bar, each twice.
+TEST_F(Wayland, UnmaximisingRestoresTheSizeBeforeByTheBoxOrADoubleClickOnTheTitle) {
+  StartWeston(TWestonBackend::X11);
+  const TWaylandWindow Before = Open();
+  const auto Becomes = [&](bool Maximised) {
+    TWaylandWindow Now;
+    const bool Became = WaitUntil([&] {
+      TImage Shot = Weston->Capture();
+      if (Shot.Rgb.empty() || !FindWindow(Shot, Face, Now)) return false;
+      return Maximised ? Now.Outer.W == Weston->Width && Now.Outer.H == Weston->Height
+                       : Now.Outer.W == Before.Outer.W && Now.Outer.H == Before.Outer.H;
+    });
+    EXPECT_TRUE(Became) << (Maximised ? "not maximised: " : "not restored: ") << ToString(Now.Outer) << "; "
+                        << Keep(Weston->Capture());
+    return Now;
+  };
+  constexpr int MaximiseBoxFromRight = 32;
+  for (const char* How : {"box", "double click"}) {
+    SCOPED_TRACE(How);
+    for (int Round = 0; Round < 2; ++Round) {
+      for (bool Maximise : {true, false}) {
+        TWaylandWindow W;
+        ASSERT_TRUE(FindWindow(Weston->Capture(), Face, W));
+        if (std::string(How) == "box") {
+          Weston->X()->Click(W.Outer.X + W.Outer.W - MaximiseBoxFromRight, W.Outer.Y + TitleBar / 2);
+        } else {
+          // Left of the boxes, right of the caption.
+          const int X = W.Outer.X + W.Outer.W - 100, Y = W.Outer.Y + TitleBar / 2;
+          Weston->X()->Click(X, Y);
+          Weston->X()->Click(X, Y);
+        }
+        ParkPointer();
+        Becomes(Maximise);
+      }
+    }
+  }
+  EXPECT_TRUE(Program->Running());
+}
+
 // No installed font has the button's letters: they show as boxes, and the
 // program says so in one line, as on X.
 TEST_F(Wayland, NoFontWithTheButtonsLettersSaysSoInOneLine) {

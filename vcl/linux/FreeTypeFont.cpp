@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <system_error>
 
 #include "Classes.h"
 #include "FontRequest.h"
@@ -228,13 +229,23 @@ void TFreeTypeFont::Draw(TPixelImage& Image, const TPixelRect& Clip, int X, int 
 }
 
 TFreeTypeFonts::TFreeTypeFonts() {
-  // Fontconfig's configuration read now, once, as X's font library does:
-  // read on first use instead, FcFini leaves part of it behind.
-  if (!FcInit()) throw Exception("cannot read fontconfig's configuration");
   if (FT_Init_FreeType(&Library)) throw Exception("cannot start the FreeType library");
+  // Fontconfig's configuration read once, as X's font library does: read on
+  // first use instead, FcFini leaves part of it behind.
+  try {
+    Setup = std::thread([this] { SetupFailed = !FcInit(); });
+  } catch (const std::system_error&) {
+    SetupFailed = !FcInit();
+  }
+}
+
+void TFreeTypeFonts::Ready() {
+  if (Setup.joinable()) Setup.join();
+  if (SetupFailed) throw Exception("cannot read fontconfig's configuration");
 }
 
 TFreeTypeFonts::~TFreeTypeFonts() {
+  if (Setup.joinable()) Setup.join();
   Open.clear();
   FT_Done_FreeType(Library);
   // Fontconfig's configuration, read when the first font was asked for, is
@@ -243,6 +254,7 @@ TFreeTypeFonts::~TFreeTypeFonts() {
 }
 
 TFreeTypeFont& TFreeTypeFonts::Font(const TFont& F) {
+  Ready();
   const std::string Key = F.Name + "\n" + std::to_string(F.Height) + "\n" + std::to_string(F.Style);
   auto& Slot = Open[Key];
   if (!Slot) Slot = std::make_unique<TFreeTypeFont>(Library, F);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "Controls.h"
@@ -59,7 +60,9 @@ private:
 };
 
 // The fonts a window system has opened, one per distinct request, and the
-// FreeType library they share.
+// FreeType library they share. Fontconfig's configuration, the longest part
+// of a start, is read on a thread of its own from construction on, while the
+// window system connects; the first font waits for it.
 class TFreeTypeFonts {
 public:
   TFreeTypeFonts();
@@ -70,6 +73,11 @@ public:
   TFreeTypeFont& Font(const TFont& Font);
 
 private:
+  // Waits for fontconfig's configuration; throws Exception when it could not be read.
+  void Ready();
+
   FT_Library Library = nullptr;
   std::map<std::string, std::unique_ptr<TFreeTypeFont>> Open;
+  std::thread Setup;
+  bool SetupFailed = false;
 };

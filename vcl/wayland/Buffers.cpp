@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "Classes.h"
 
@@ -13,6 +15,8 @@ namespace {
 // Two suffice while the compositor releases a buffer as soon as the next is
 // attached; more only while it is slow to say so.
 constexpr std::size_t MaxBuffers = 4;
+// A pool's size is an int32.
+static_assert(4ull * MaxBufferSide * MaxBufferSide <= INT32_MAX);
 
 [[noreturn]] void NoMemory(const char* What) {
   throw Exception(std::string("cannot share memory with the compositor: ") + What + ": " + std::strerror(errno));
@@ -36,9 +40,12 @@ TShmBuffers::TBuffer* TShmBuffers::Free(int Width, int Height) {
     if (!B->Busy) return B.get();
   if (Buffers.size() >= MaxBuffers) return nullptr;
 
+  // The window bounds its sides; this is the last word.
+  if (Width <= 0 || Height <= 0 || Width > MaxBufferSide || Height > MaxBufferSide)
+    throw Exception("cannot make a buffer of " + std::to_string(Width) + " x " + std::to_string(Height) + " pixels");
   auto B = std::make_unique<TBuffer>();
-  const int Stride = Width * 4;
-  B->Bytes = static_cast<std::size_t>(Stride) * static_cast<std::size_t>(Height);
+  const std::size_t Stride = static_cast<std::size_t>(Width) * 4;
+  B->Bytes = Stride * static_cast<std::size_t>(Height);
   const int Fd = memfd_create("parabola-pixels", MFD_CLOEXEC);
   if (Fd < 0) NoMemory("memfd_create");
   if (ftruncate(Fd, static_cast<off_t>(B->Bytes)) < 0) {
@@ -52,7 +59,8 @@ TShmBuffers::TBuffer* TShmBuffers::Free(int Width, int Height) {
   }
   B->Pixels = static_cast<std::uint32_t*>(Map);
   wl_shm_pool* Pool = wl_shm_create_pool(Shm, Fd, static_cast<std::int32_t>(B->Bytes));
-  B->Buffer = wl_shm_pool_create_buffer(Pool, 0, Width, Height, Stride, WL_SHM_FORMAT_ARGB8888);
+  B->Buffer = wl_shm_pool_create_buffer(Pool, 0, Width, Height, static_cast<std::int32_t>(Stride),
+                                        WL_SHM_FORMAT_ARGB8888);
   wl_shm_pool_destroy(Pool);
   close(Fd);
   B->Width = Width;

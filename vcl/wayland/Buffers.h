@@ -4,14 +4,18 @@
 // own; presenting copies the changed part into a buffer the compositor does
 // not hold, so drawing never waits for it and never tears what it shows.
 
-#include <wayland-client.h>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "Libraries.h"
 #include "PixelImage.h"
+
+// The longest side of a buffer the program makes, whatever size the compositor
+// asks for: what it can allocate (1 GiB at most), as other toolkits bound it.
+constexpr int MaxBufferSide = 16384;
 
 class TShmBuffers {
 public:

@@ -2,6 +2,7 @@
 
 #include <linux/input-event-codes.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -77,8 +78,8 @@ const wl_pointer_listener PointerListener = {
     .motion = [](void* Data, wl_pointer*, std::uint32_t, wl_fixed_t X, wl_fixed_t Y) {
       Of(Data)->PointerMotion(X, Y);
     },
-    .button = [](void* Data, wl_pointer*, std::uint32_t Serial, std::uint32_t, std::uint32_t Button,
-                 std::uint32_t State) { Of(Data)->PointerButton(Serial, Button, State); },
+    .button = [](void* Data, wl_pointer*, std::uint32_t Serial, std::uint32_t Time, std::uint32_t Button,
+                 std::uint32_t State) { Of(Data)->PointerButton(Serial, Time, Button, State); },
     .axis = [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {},
     .frame = [](void*, wl_pointer*) {},
     .axis_source = [](void*, wl_pointer*, std::uint32_t) {},
@@ -113,6 +114,7 @@ TWlConnection& Compositor() {
 }
 
 TWlConnection::TWlConnection(const std::string& ATitle) : Title(ATitle) {
+  LoadWaylandLibraries();
   wl_log_set_handler_client(KeepLibraryMessage);
   LibraryMessage.clear();
   Display = wl_display_connect(nullptr);
@@ -123,17 +125,26 @@ TWlConnection::TWlConnection(const std::string& ATitle) : Title(ATitle) {
     Registry = wl_display_get_registry(Display);
     wl_registry_add_listener(Registry, &RegistryListener, this);
     // The globals, then what the bound ones say of themselves (outputs' scales,
-    // the seat's devices): two round trips, each within the deadline.
+    // the seat's devices): two round trips, each within the deadline, which
+    // runs on until the first window shows.
     const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(ConnectDeadlineSeconds);
+    StartDeadline.Deadline = MonotonicMicroseconds() + ConnectDeadlineSeconds * 1000000ull;
     for (int Trip = 0; Trip < 2; ++Trip) {
-      bool Done = false;
+      // The callback is ours to free should the compositor never answer it.
+      struct TSync {
+        wl_callback* Callback = nullptr;
+        ~TSync() {
+          if (Callback) wl_callback_destroy(Callback);
+        }
+      } Sync;
       static const wl_callback_listener SyncListener = {
           .done = [](void* Data, wl_callback* Callback, std::uint32_t) {
-            *static_cast<bool*>(Data) = true;
+            static_cast<TSync*>(Data)->Callback = nullptr;
             wl_callback_destroy(Callback);
           }};
-      wl_callback_add_listener(wl_display_sync(Display), &SyncListener, &Done);
-      while (!Done) {
+      Sync.Callback = wl_display_sync(Display);
+      wl_callback_add_listener(Sync.Callback, &SyncListener, &Sync);
+      while (Sync.Callback) {
         const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - std::chrono::steady_clock::now());
         if (Left.count() <= 0 || !ReadAndDispatch(static_cast<int>(Left.count())))
           throw Exception("the Wayland compositor \"" + DisplayName() + "\" did not answer within " +
@@ -148,6 +159,8 @@ TWlConnection::TWlConnection(const std::string& ATitle) : Title(ATitle) {
       AddEventSource(Repeat);
       RepeatWaited = true;
     }
+    AddEventSource(StartDeadline);
+    StartWaited = true;
   } catch (...) {
     Close();
     throw;
@@ -162,9 +175,16 @@ TWlConnection::~TWlConnection() {
 }
 
 void TWlConnection::Close() {
+  if (std::exchange(StartWaited, false)) RemoveEventSource(StartDeadline);
   if (std::exchange(RepeatWaited, false)) RemoveEventSource(Repeat);
   if (RepeatTimer >= 0) close(RepeatTimer);
   if (CursorSurface) wl_surface_destroy(CursorSurface);
+  if (CursorLoader.joinable()) {
+    CursorLoader.join();
+    RemoveEventSource(CursorSource);
+    if (LoadedTheme) wl_cursor_theme_destroy(LoadedTheme);
+  }
+  if (CursorReady >= 0) close(CursorReady);
   if (CursorTheme) wl_cursor_theme_destroy(CursorTheme);
   if (Pointer) ReleasePointer();
   if (Keyboard) ReleaseKeyboard();
@@ -298,10 +318,11 @@ void TWlConnection::Post(TWlFormWindow* Window, std::function<void(TWlFormWindow
 }
 
 void TWlConnection::RunOne() {
-  // The cursor theme takes a while to read: it is read once the first window
-  // is up and nothing waits, not when the pointer first comes.
-  if (Queue.empty() && !CursorTheme && Pointer && !Windows.empty() && !ReadAndDispatch(0))
-    LoadCursorTheme(OutputScale());
+  // The cursor theme takes a while to read: a thread reads it once the first
+  // window is up. The keymap takes a while to compile: it is compiled once
+  // nothing waits, or when the first key comes.
+  if (!CursorThemeScale && !CursorLoader.joinable() && Pointer && !Windows.empty()) LoadCursorTheme(OutputScale());
+  if (Queue.empty() && Keys.Uncompiled() && !Windows.empty() && !ReadAndDispatch(0)) Keys.Compile();
   while (Queue.empty()) {
     ReadAndDispatch(-1);
     // What another connection did is presented at once, as an event's work is.
@@ -370,6 +391,21 @@ bool TWlConnection::ReadAndDispatch(int Timeout) {
   return true;
 }
 
+void TWlConnection::Shown() {
+  if (std::exchange(StartWaited, false)) RemoveEventSource(StartDeadline);
+}
+
+void TWlConnection::TStartDeadline::Dispatch() {
+  Owner.Fatal("the Wayland compositor \"" + DisplayName() + "\" did not show the window within " +
+              std::to_string(ConnectDeadlineSeconds) + " seconds");
+}
+
+void TWlConnection::Fatal(const std::string& Reason) {
+  std::fprintf(stderr, "%s: %s\n", Title.c_str(), Reason.c_str());
+  std::fflush(stderr);
+  _exit(1);
+}
+
 void TWlConnection::Fail() {
   std::string Reason;
   if (const int Error = wl_display_get_error(Display); Error == EPROTO) {
@@ -384,9 +420,7 @@ void TWlConnection::Fail() {
   }
   if (!Established) throw Exception(Reason);
   // A lost connection cannot be recovered from: one clear line and out.
-  std::fprintf(stderr, "%s: %s\n", Title.c_str(), Reason.c_str());
-  std::fflush(stderr);
-  _exit(1);
+  Fatal(Reason);
 }
 
 void TWlConnection::ReleasePointer() {
@@ -437,23 +471,53 @@ void TWlConnection::PointerMotion(wl_fixed_t X, wl_fixed_t Y) {
   if (PointerWindow) PointerWindow->PointerMotion(wl_fixed_to_double(X), wl_fixed_to_double(Y));
 }
 
-void TWlConnection::PointerButton(std::uint32_t Serial, std::uint32_t Button, std::uint32_t State) {
+void TWlConnection::PointerButton(std::uint32_t Serial, std::uint32_t Time, std::uint32_t Button,
+                                  std::uint32_t State) {
   if (State == WL_POINTER_BUTTON_STATE_PRESSED) LastPressSerial = Serial;
-  if (PointerWindow) PointerWindow->PointerButton(Serial, Button, State == WL_POINTER_BUTTON_STATE_PRESSED);
+  if (PointerWindow) PointerWindow->PointerButton(Serial, Time, Button, State == WL_POINTER_BUTTON_STATE_PRESSED);
 }
 
 void TWlConnection::LoadCursorTheme(int Scale) {
-  if (CursorTheme) wl_cursor_theme_destroy(CursorTheme);
+  if (CursorLoader.joinable()) return;
+  if (CursorReady < 0) CursorReady = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (CursorReady < 0) return;
   const char* SizeText = std::getenv("XCURSOR_SIZE");
-  const int Size = SizeText && std::atoi(SizeText) > 0 ? std::atoi(SizeText) : 24;
-  CursorTheme = wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), Size * Scale, Shm);
-  CursorThemeScale = Scale;
+  const long Asked = SizeText ? std::strtol(SizeText, nullptr, 10) : 0;
+  const int Size = Asked > 0 && Asked <= 256 ? static_cast<int>(Asked) : 24;
+  const char* Theme = std::getenv("XCURSOR_THEME");
+  LoadingScale = Scale;
+  // libwayland-client takes requests from any thread; the buffers' events
+  // come on this one's queue, and the theme sets no listener on them.
+  CursorLoader = std::thread([this, Name = std::string(Theme ? Theme : ""), Pixels = Size * Scale] {
+    LoadedTheme = wl_cursor_theme_load(Name.empty() ? nullptr : Name.c_str(), Pixels, Shm);
+    const std::uint64_t One = 1;
+    [[maybe_unused]] const ssize_t Written = write(CursorReady, &One, sizeof One);
+  });
+  AddEventSource(CursorSource);
+}
+
+TEventSource::TWant TWlConnection::TCursorSource::Wanted() { return {Owner.CursorReady, POLLIN}; }
+
+void TWlConnection::CursorLoaded() {
+  std::uint64_t Count = 0;
+  if (read(CursorReady, &Count, sizeof Count) != sizeof Count || !CursorLoader.joinable()) return;
+  CursorLoader.join();
+  RemoveEventSource(CursorSource);
+  if (CursorTheme) wl_cursor_theme_destroy(CursorTheme);
+  CursorTheme = std::exchange(LoadedTheme, nullptr);
+  CursorThemeScale = LoadingScale;
+  if (!WantedShape.empty() && PointerWindow) {
+    CursorShape.clear();
+    SetCursor(WantedShape.c_str(), WantedScale);
+  }
 }
 
 void TWlConnection::SetCursor(const char* Shape, int Scale) {
   if (!Pointer || (CursorShape == Shape && CursorScale == Scale)) return;
-  if (!CursorTheme || CursorThemeScale != Scale) LoadCursorTheme(Scale);
-  if (!CursorTheme) return;
+  WantedShape = Shape;
+  WantedScale = Scale;
+  if (CursorThemeScale != Scale) LoadCursorTheme(Scale);
+  if (!CursorTheme || CursorThemeScale != Scale) return;
   wl_cursor* Cursor = wl_cursor_theme_get_cursor(CursorTheme, Shape);
   if (!Cursor) Cursor = wl_cursor_theme_get_cursor(CursorTheme, "left_ptr");
   if (!Cursor || Cursor->image_count == 0) return;
@@ -517,8 +581,9 @@ void TWlConnection::KeyboardModifiers(std::uint32_t Depressed, std::uint32_t Lat
 }
 
 void TWlConnection::KeyboardRepeatInfo(std::int32_t Rate, std::int32_t Delay) {
-  RepeatRate = Rate;
-  RepeatDelay = Delay;
+  // Zero turns repeating off; beyond a thousand a second it would flood the loop.
+  RepeatRate = std::clamp(Rate, 0, 1000);
+  RepeatDelay = std::clamp(Delay, 0, 60000);
 }
 
 // The compositor only says when a key goes down and up; a held key's repeats

@@ -3,26 +3,26 @@
 // the seat's pointer and keyboard, the cursor, and the queue that turns what
 // the compositor says into work done outside libwayland's callbacks.
 
-#include <wayland-client.h>
-#include <wayland-cursor.h>
-
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "EventSources.h"
 #include "FreeTypeFont.h"
 #include "Keyboard.h"
-#include "fractional-scale-v1-client-protocol.h"
-#include "viewporter-client-protocol.h"
-#include "xdg-decoration-unstable-v1-client-protocol.h"
-#include "xdg-shell-client-protocol.h"
+#include "Libraries.h"
 
 class TWlFormWindow;
+
+// Scales from the compositor are bounded before use: an output's integer
+// scale, and a fractional scale in 120ths (1/120 to 16).
+constexpr int MaxScale = 16;
+constexpr std::uint32_t MaxScale120 = 120 * MaxScale;
 
 class TWlConnection {
 public:
@@ -68,6 +68,11 @@ public:
   // Reads and dispatches until Done holds (a window's first configure, say).
   void DispatchUntil(const std::function<bool()>& Done);
   void Flush();
+  // The first window is configured and on the screen: the start's deadline is over.
+  void Shown();
+  // What cannot be recovered from (no buffer or font at the compositor's
+  // size or scale, the compositor gone): one line on standard error and exit 1.
+  [[noreturn]] void Fatal(const std::string& Reason);
   // Every window's changes reach the compositor.
   void PresentAll();
 
@@ -83,7 +88,7 @@ public:
   void PointerEnter(std::uint32_t Serial, wl_surface* Surface, wl_fixed_t X, wl_fixed_t Y);
   void PointerLeave(wl_surface* Surface);
   void PointerMotion(wl_fixed_t X, wl_fixed_t Y);
-  void PointerButton(std::uint32_t Serial, std::uint32_t Button, std::uint32_t State);
+  void PointerButton(std::uint32_t Serial, std::uint32_t Time, std::uint32_t Button, std::uint32_t State);
   void KeyboardKeymap(std::uint32_t Format, int Fd, std::uint32_t Size);
   void KeyboardEnter(wl_surface* Surface);
   void KeyboardLeave(wl_surface* Surface);
@@ -112,7 +117,10 @@ private:
   void Close();
   void ReleasePointer();
   void ReleaseKeyboard();
+  // Reads the cursor theme for the scale on a thread of its own, so that no
+  // configure or input waits for it; CursorLoaded takes it on the loop.
   void LoadCursorTheme(int Scale);
+  void CursorLoaded();
   void StartRepeat(std::uint32_t Key);
   void StopRepeat();
   void RepeatDue();
@@ -130,7 +138,24 @@ private:
   double PointerX = 0, PointerY = 0;
   std::uint32_t EnterSerial = 0;
   wl_cursor_theme* CursorTheme = nullptr;
-  int CursorThemeScale = 0;
+  int CursorThemeScale = 0;  // the scale last loaded for, even where none could be
+  std::thread CursorLoader;
+  wl_cursor_theme* LoadedTheme = nullptr;  // the loader's, until CursorLoaded
+  int LoadingScale = 0;
+  int CursorReady = -1;  // an eventfd the loader signals
+  class TCursorSource : public TEventSource {
+  public:
+    explicit TCursorSource(TWlConnection& AOwner) : Owner(AOwner) {}
+    TWant Wanted() override;
+    void Dispatch() override { Owner.CursorLoaded(); }
+
+  private:
+    TWlConnection& Owner;
+  };
+  TCursorSource CursorSource{*this};
+  // The shape asked for while the theme was loading, set once it is there.
+  std::string WantedShape;
+  int WantedScale = 0;
   wl_surface* CursorSurface = nullptr;
   std::string CursorShape;
   int CursorScale = 0;
@@ -154,6 +179,21 @@ private:
   };
   TRepeatSource Repeat{*this};
   bool RepeatWaited = false;  // Repeat is among the loop's sources
+
+  // From the connection's start until the first window shows: a compositor
+  // that answers round trips but never configures it ends the program.
+  class TStartDeadline : public TEventSource {
+  public:
+    explicit TStartDeadline(TWlConnection& AOwner) : Owner(AOwner) {}
+    TWant Wanted() override { return {-1, 0, Deadline}; }
+    void Dispatch() override;
+    std::uint64_t Deadline = UINT64_MAX;
+
+  private:
+    TWlConnection& Owner;
+  };
+  TStartDeadline StartDeadline{*this};
+  bool StartWaited = false;  // StartDeadline is among the loop's sources
   // A wait ended with another connection's work (a reader's press, say).
   bool SourceWorked = false;
 };

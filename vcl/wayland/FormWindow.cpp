@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "ButtonWindow.h"
 #include "ImagePainter.h"
@@ -13,13 +14,22 @@ namespace {
 
 // Buffer pixels for a length in surface units, and back, at a scale in 120ths.
 int ToBuffer(int Surface, std::uint32_t Scale120) {
-  return static_cast<int>(std::lround(static_cast<double>(Surface) * Scale120 / 120));
+  return std::max(1, static_cast<int>(std::lround(static_cast<double>(Surface) * Scale120 / 120)));
 }
 int ToSurface(int Buffer, std::uint32_t Scale120) {
   return std::max(1, static_cast<int>(std::ceil(static_cast<double>(Buffer) * 120 / Scale120 - 1e-9)));
 }
+// The longest side in surface units whose buffer the program still makes.
+int MaxSurfaceSide(std::uint32_t Scale120) {
+  return std::max(1, static_cast<int>(static_cast<std::int64_t>(MaxBufferSide) * 120 / Scale120));
+}
 
 bool IsSizeable(const TForm& Form) { return Form.BorderStyle != TFormBorderStyle::bsDialog; }
+
+// Two presses on the title bar within this time and distance (in surface
+// units) are a double click.
+constexpr std::uint32_t DoubleClickMilliseconds = 500;
+constexpr int DoubleClickDistance = 4;
 
 const xdg_surface_listener SurfaceListener = {
     .configure = [](void* Data, xdg_surface*, std::uint32_t Serial) {
@@ -130,6 +140,7 @@ void TWlFormWindow::Show(TShowCommand Command) {
   if (Command == TShowCommand::MinimizedNoActivate) xdg_toplevel_set_minimized(Toplevel);
   Present();
   C.Flush();
+  C.Shown();
 }
 
 void TWlFormWindow::Hide() {
@@ -154,8 +165,9 @@ void TWlFormWindow::Hide() {
 
 void TWlFormWindow::ToplevelConfigure(int Width, int Height, bool AActivated, bool AMaximized, bool ADictated,
                                       bool AResizing) {
-  PendingWidth = Width;
-  PendingHeight = Height;
+  // Negative is as zero, the size left to us; too large is cut when applied.
+  PendingWidth = std::max(0, Width);
+  PendingHeight = std::max(0, Height);
   Activated = AActivated;
   Maximized = AMaximized;
   Dictated = ADictated;
@@ -166,8 +178,19 @@ void TWlFormWindow::SurfaceConfigure(std::uint32_t Serial) {
   PendingSerial = Serial;
   HavePending = true;
   C.Post(this, [](TWlFormWindow& W) {
-    if (W.HavePending && W.Mapped) W.ApplyConfigure();
+    if (W.HavePending && W.Mapped) W.Refit([&W] { W.ApplyConfigure(); });
   });
+}
+
+// A buffer or a font the compositor's size or scale asks for and the program
+// cannot make: shown in an error box, whose window would meet the same fate,
+// it would come back for ever.
+void TWlFormWindow::Refit(const std::function<void()>& Work) {
+  try {
+    Work();
+  } catch (const std::exception& E) {
+    C.Fatal(E.what());
+  }
 }
 
 void TWlFormWindow::DecorationMode(bool ServerSide) { Frame.Set(!ServerSide, Scale(), IsSizeable(Form)); }
@@ -211,7 +234,8 @@ void TWlFormWindow::ApplyConfigure() {
     OwnSize(Width, Height);
   }
   SetSizeHints(Width, Height);
-  Reshape(Width, Height, false);
+  const int Longest = MaxSurfaceSide(Scale120);
+  Reshape(std::min(Width, Longest), std::min(Height, Longest), false);
   xdg_surface_ack_configure(XdgSurface, PendingSerial);
   xdg_surface_set_window_geometry(XdgSurface, 0, 0, SurfaceWidth, SurfaceHeight);
   CommitNeeded = true;
@@ -320,7 +344,7 @@ void TWlFormWindow::FollowOutputs() {
   Reversals = New == ScaleBefore ? Reversals + 1 : 0;
   if (Reversals >= 3 && New < Scale120) return;
   ScaleBefore = Scale120;
-  Rescale(New);
+  Refit([this, New] { Rescale(New); });
 }
 
 void TWlFormWindow::PreferredScale(std::uint32_t New) {
@@ -328,7 +352,7 @@ void TWlFormWindow::PreferredScale(std::uint32_t New) {
   New = std::min<std::uint32_t>(New, 120 * MaxOutputScale);
   // Without a viewport only whole scales can be shown.
   if (!Viewport) New = std::max<std::uint32_t>(120, (New + 60) / 120 * 120);
-  C.Post(this, [New](TWlFormWindow& W) { W.Rescale(New); });
+  C.Post(this, [New](TWlFormWindow& W) { W.Refit([&W, New] { W.Rescale(New); }); });
 }
 
 // A new scale is a new density, which the layer fits the form to.
@@ -347,7 +371,8 @@ void TWlFormWindow::Refitted() {
   int Width = SurfaceWidth, Height = SurfaceHeight;
   if (!Dictated) OwnSize(Width, Height);
   SetSizeHints(Width, Height);
-  Reshape(Width, Height, true);
+  const int Longest = MaxSurfaceSide(Scale120);
+  Reshape(std::min(Width, Longest), std::min(Height, Longest), true);
   xdg_surface_set_window_geometry(XdgSurface, 0, 0, SurfaceWidth, SurfaceHeight);
   CommitNeeded = true;
 }
@@ -401,7 +426,8 @@ void TWlFormWindow::PointerMotion(double X, double Y) {
   }
 }
 
-void TWlFormWindow::PointerButton(std::uint32_t Serial, std::uint32_t Button, bool Pressed) {
+void TWlFormWindow::PointerButton(std::uint32_t Serial, std::uint32_t Time, std::uint32_t Button, bool Pressed) {
+  if (Pressed && (Button != BTN_LEFT || PointerPart != TFramePart::Title)) TitlePressed = false;
   if (Button == BTN_LEFT && (ClientHeld || (Pressed && PointerPart == TFramePart::Client))) {
     ClientHeld = Pressed;
     Input({Pressed ? TInputKind::PointerDown : TInputKind::PointerUp, PointerX - Frame.Left(), PointerY - Frame.Top()});
@@ -415,7 +441,21 @@ void TWlFormWindow::PointerButton(std::uint32_t Serial, std::uint32_t Button, bo
   if (Button != BTN_LEFT) return;
   switch (PointerPart) {
     case TFramePart::Title:
-      if (Pressed) xdg_toplevel_move(Toplevel, C.Seat, Serial);
+      if (!Pressed) break;
+      // A second press soon and near the first maximises or restores; any
+      // other starts a move.
+      if (TitlePressed && Time - TitlePressTime <= DoubleClickMilliseconds &&
+          std::abs(PointerX - TitlePressX) <= DoubleClickDistance * Scale() &&
+          std::abs(PointerY - TitlePressY) <= DoubleClickDistance * Scale()) {
+        TitlePressed = false;
+        if (IsSizeable(Form)) FrameAction(TFramePart::Maximize);
+        break;
+      }
+      TitlePressed = true;
+      TitlePressTime = Time;
+      TitlePressX = PointerX;
+      TitlePressY = PointerY;
+      xdg_toplevel_move(Toplevel, C.Seat, Serial);
       break;
     case TFramePart::Minimize: case TFramePart::Maximize: case TFramePart::Close:
       if (Pressed) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -45,7 +46,8 @@ public:
 
   // The seat's events for this window, in surface units.
   void PointerMotion(double X, double Y);
-  void PointerButton(std::uint32_t Serial, std::uint32_t Button, bool Pressed);
+  // Time is the compositor's, in milliseconds.
+  void PointerButton(std::uint32_t Serial, std::uint32_t Time, std::uint32_t Button, bool Pressed);
   void PointerLeave();
   void Input(const TInputEvent& Event);
 
@@ -71,6 +73,9 @@ private:
   // Without the compositor's preferred scale: the largest of the outputs the
   // surface is on.
   void FollowOutputs();
+  // Runs work that fits the window to the compositor's size or scale; a
+  // failure there ends the program with one line.
+  void Refit(const std::function<void()>& Work);
   void Rescale(std::uint32_t NewScale120);
   // The size the window keeps for itself, in surface units at the scale now:
   // its outer size in buffer pixels is what stays. Remembered in OwnSizes.
@@ -126,4 +131,8 @@ private:
   TFramePart PointerPart = TFramePart::Client;
   bool ClientHeld = false;
   int PointerX = 0, PointerY = 0;  // in buffer pixels
+  // The last press on the title bar, for a double click.
+  std::uint32_t TitlePressTime = 0;
+  int TitlePressX = 0, TitlePressY = 0;
+  bool TitlePressed = false;
 };
