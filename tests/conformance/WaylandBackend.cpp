@@ -1,0 +1,138 @@
+// Wayland under a private headless sway: the density is an output's scale,
+// set before the start and changed while the program runs. Two outputs side
+// by side at the same scale: the main form stands at the first one's corner,
+// and the error box is sent to the second, so that each is found alone on its
+// output. sway's headless backend has no pointer: a press is the space key on
+// the focused button, as a keyboard user gives it.
+//
+// Not weston: its headless backend has no seat to press with and offers no
+// change of scale while running, and on its X11 backend it places windows
+// where it likes; sway does all three on command.
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "Backend.h"
+#include "Sway.h"
+
+namespace {
+
+constexpr std::uint32_t Face = 0xF0F0F0;
+const std::string MainForm = "[title=\"^Fails once$\"] ";
+const std::string ErrorBox = "[title=\"^Failonce$\"] ";
+
+// The button of a client with no figure in its top-left corner, which the
+// figure never reaches: all there that is not the face.
+TRect ButtonIn(const TImage& Client) {
+  int Left = Client.W, Right = -1, Top = Client.H, Bottom = -1;
+  for (int Y = 0; Y < std::min(190, Client.H); ++Y)
+    for (int X = 0; X < std::min(190, Client.W); ++X)
+      if (Client.At(X, Y) != Face) {
+        Left = std::min(Left, X), Right = std::max(Right, X);
+        Top = std::min(Top, Y), Bottom = std::max(Bottom, Y);
+      }
+  return Right < 0 ? TRect{} : TRect{Left, Top, Right - Left + 1, Bottom - Top + 1};
+}
+
+// The box's OK button: the lowest band of rows that are not all face, below
+// the message; its bevel's edges leave none of its rows blank.
+TRect OKIn(const TImage& Client) {
+  auto Blank = [&](int Y) {
+    for (int X = 0; X < Client.W; ++X)
+      if (Client.At(X, Y) != Face) return false;
+    return true;
+  };
+  int Bottom = Client.H - 1;
+  while (Bottom >= 0 && Blank(Bottom)) --Bottom;
+  int Top = Bottom;
+  while (Top > 0 && !Blank(Top - 1)) --Top;
+  if (Bottom < 0) return {};
+  int Left = Client.W, Right = -1;
+  for (int Y = Top; Y <= Bottom; ++Y)
+    for (int X = 0; X < Client.W; ++X)
+      if (Client.At(X, Y) != Face) Left = std::min(Left, X), Right = std::max(Right, X);
+  return {Left, Top, Right - Left + 1, Bottom - Top + 1};
+}
+
+class TWaylandBackend : public TBackend {
+public:
+  void Start(int StartPpi) override {
+    Sway = std::make_unique<TSway>(2);
+    SetScale(StartPpi);
+    Process = Sway->Start({FAILONCE_PATH});
+    if (!WaitUntil([&] { return Sway->Command(MainForm + "move position 0 0") && Button().W > 0; }))
+      throw std::runtime_error("the window never showed with its button; the program said: " + Process->Stderr());
+  }
+
+  TImage Client() override {
+    const TImage Shot = Sway->Capture("HEADLESS-1");
+    TWaylandWindow W;
+    if (Shot.Rgb.empty() || !FindWindow(Shot, Face, W)) return {};
+    return Crop(Shot, W.Client);
+  }
+
+  TRect Button() override { return ButtonIn(Client()); }
+
+  void Press() override {
+    Sway->Command(MainForm + "focus");
+    Sway->Type("space");
+  }
+
+  // The compositor keeps the window's buffer and shows it again uncovered:
+  // the program is not asked to repaint.
+  bool CoverErases() const override { return false; }
+  void Cover() override {}
+
+  // sway's sizes are in surface units.
+  void Resize(int Width, int Height) override {
+    Sway->Command(MainForm + "resize set " + std::to_string(Width * 96 / Ppi) + " " +
+                  std::to_string(Height * 96 / Ppi));
+    Sway->Command(MainForm + "move position 0 0");
+  }
+
+  void ChangeDensity(int NewPpi) override {
+    SetScale(NewPpi);
+    // Where sway puts a floating window after the change is its own affair.
+    Sway->Command(MainForm + "move position 0 0");
+    Sway->Command(ErrorBox + "move position 0 0");
+  }
+
+  std::optional<TBoxLook> Box() override {
+    // The command fails while there is no box.
+    if (!Sway->Command(ErrorBox + "move container to output HEADLESS-2, move position 0 0")) return std::nullopt;
+    const TImage Shot = Sway->Capture("HEADLESS-2");
+    TWaylandWindow W;
+    if (Shot.Rgb.empty() || !FindWindow(Shot, Face, W)) return std::nullopt;
+    const TImage Client = Crop(Shot, W.Client);
+    return TBoxLook{Client.W, Client.H, OKIn(Client)};
+  }
+
+  // OK has the focus in the box.
+  void CloseBox() override {
+    if (!Sway->Command(ErrorBox + "focus")) return;
+    Sway->Type("space");
+  }
+
+  std::optional<int> Close() override {
+    Sway->Command(MainForm + "kill");
+    return Process->WaitForExit();
+  }
+
+  std::string Said() override { return Process ? Process->Stderr() : std::string(); }
+
+private:
+  void SetScale(int NewPpi) {
+    Ppi = NewPpi;
+    for (const char* Output : {"HEADLESS-1", "HEADLESS-2"})
+      if (!Sway->Command("output " + std::string(Output) + " scale " + std::to_string(Ppi / 96.0)))
+        throw std::runtime_error("sway took no scale for " + std::to_string(Ppi) + " dpi");
+  }
+
+  std::unique_ptr<TSway> Sway;
+  std::unique_ptr<TProcess> Process;
+  int Ppi = 96;
+};
+
+}  // namespace
+
+std::unique_ptr<TBackend> MakeWaylandBackend() { return std::make_unique<TWaylandBackend>(); }
