@@ -100,6 +100,9 @@ public:
   std::optional<TBoxLook> Box() override {
     // The command fails while there is no box.
     if (!Sway->Command(ErrorBox + "move container to output HEADLESS-2, move position 0 0")) return std::nullopt;
+    // Offered another size once, as a user's resize would: a box sized by its
+    // contents keeps its own, at this density and the next.
+    if (!Offered) Offered = Sway->Command(ErrorBox + "resize set 400 300");
     const TImage Shot = Sway->Capture("HEADLESS-2");
     TWaylandWindow W;
     if (Shot.Rgb.empty() || !FindWindow(Shot, Face, W)) return std::nullopt;
@@ -131,6 +134,7 @@ private:
   std::unique_ptr<TSway> Sway;
   std::unique_ptr<TProcess> Process;
   int Ppi = 96;
+  bool Offered = false;
 };
 
 }  // namespace
