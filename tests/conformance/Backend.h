@@ -93,4 +93,5 @@ std::unique_ptr<TBackend> MakeHeadlessBackend();
 std::unique_ptr<TBackend> MakeX11Backend();
 std::unique_ptr<TBackend> MakeX11OpenboxBackend();
 std::unique_ptr<TBackend> MakeWineBackend();
-std::unique_ptr<TBackend> MakeWaylandBackend();
+std::unique_ptr<TBackend> MakeSwayBackend();
+std::unique_ptr<TBackend> MakeWestonBackend();

@@ -12,7 +12,9 @@ const std::vector<TBackendEntry>& Backends() {
       {"Wine", {96, 120, 144, 192, 240}, MakeWineBackend},
       // An output's scale under sway: whole ones, as sway offers no fractional
       // scale protocol and would blend the pixels of a fractional one.
-      {"Wayland", {96, 192}, MakeWaylandBackend},
+      {"WaylandSway", {96, 192}, MakeSwayBackend},
+      // weston's whole output scale, given at its start.
+      {"WaylandWeston", {96, 192}, MakeWestonBackend},
   };
   return All;
 }

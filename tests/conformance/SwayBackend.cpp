@@ -5,56 +5,22 @@
 // output. sway's headless backend has no pointer: a press is the space key on
 // the focused button, as a keyboard user gives it.
 //
-// Not weston: its headless backend has no seat to press with and offers no
-// change of scale while running, and on its X11 backend it places windows
-// where it likes; sway does all three on command.
+// Here the density changes while the program runs, which weston
+// (WestonBackend.cpp) cannot do.
 
 #include <algorithm>
 #include <stdexcept>
 
 #include "Backend.h"
+#include "ClientLook.h"
 #include "Sway.h"
 
 namespace {
 
-constexpr std::uint32_t Face = 0xF0F0F0;
 const std::string MainForm = "[title=\"^Fails once$\"] ";
 const std::string ErrorBox = "[title=\"^Failonce$\"] ";
 
-// The button of a client with no figure in its top-left corner, which the
-// figure never reaches: all there that is not the face.
-TRect ButtonIn(const TImage& Client) {
-  int Left = Client.W, Right = -1, Top = Client.H, Bottom = -1;
-  for (int Y = 0; Y < std::min(190, Client.H); ++Y)
-    for (int X = 0; X < std::min(190, Client.W); ++X)
-      if (Client.At(X, Y) != Face) {
-        Left = std::min(Left, X), Right = std::max(Right, X);
-        Top = std::min(Top, Y), Bottom = std::max(Bottom, Y);
-      }
-  return Right < 0 ? TRect{} : TRect{Left, Top, Right - Left + 1, Bottom - Top + 1};
-}
-
-// The box's OK button: the lowest band of rows that are not all face, below
-// the message; its bevel's edges leave none of its rows blank.
-TRect OKIn(const TImage& Client) {
-  auto Blank = [&](int Y) {
-    for (int X = 0; X < Client.W; ++X)
-      if (Client.At(X, Y) != Face) return false;
-    return true;
-  };
-  int Bottom = Client.H - 1;
-  while (Bottom >= 0 && Blank(Bottom)) --Bottom;
-  int Top = Bottom;
-  while (Top > 0 && !Blank(Top - 1)) --Top;
-  if (Bottom < 0) return {};
-  int Left = Client.W, Right = -1;
-  for (int Y = Top; Y <= Bottom; ++Y)
-    for (int X = 0; X < Client.W; ++X)
-      if (Client.At(X, Y) != Face) Left = std::min(Left, X), Right = std::max(Right, X);
-  return {Left, Top, Right - Left + 1, Bottom - Top + 1};
-}
-
-class TWaylandBackend : public TBackend {
+class TSwayBackend : public TBackend {
 public:
   void Start(int StartPpi) override {
     Sway = std::make_unique<TSway>(2);
@@ -139,4 +105,4 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TBackend> MakeWaylandBackend() { return std::make_unique<TWaylandBackend>(); }
+std::unique_ptr<TBackend> MakeSwayBackend() { return std::make_unique<TSwayBackend>(); }
