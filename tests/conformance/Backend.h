@@ -17,7 +17,7 @@
 //  - Start stops with an exception (the program's words in it) when the window
 //    does not show; the destructor stops whatever the driver started, by id.
 //
-// Adding a system (Wayland under weston, the page in a browser): implement
+// Adding a system (the page in a browser): implement
 // TBackend in a file of its own and add an entry to Backends() in
 // Backends.cpp, with the densities the system can offer.
 
@@ -93,3 +93,5 @@ std::unique_ptr<TBackend> MakeHeadlessBackend();
 std::unique_ptr<TBackend> MakeX11Backend();
 std::unique_ptr<TBackend> MakeX11OpenboxBackend();
 std::unique_ptr<TBackend> MakeWineBackend();
+std::unique_ptr<TBackend> MakeSwayBackend();
+std::unique_ptr<TBackend> MakeWestonBackend();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -22,6 +23,15 @@ std::vector<TCase> Cases() {
   for (const TBackendEntry& B : Backends())
     for (int Ppi : B.Densities) All.push_back({&B, Ppi});
   return All;
+}
+
+// One the backend offers: 144 where it can, else 192, else any other.
+int OtherDensity(const TBackendEntry& Backend, int Ppi) {
+  for (int Wanted : {144, 192})
+    if (Wanted != Ppi && std::ranges::count(Backend.Densities, Wanted)) return Wanted;
+  for (int Offered : Backend.Densities)
+    if (Offered != Ppi) return Offered;
+  return Ppi;
 }
 
 class Conformance : public testing::TestWithParam<TCase> {
@@ -132,7 +142,7 @@ TEST_P(Conformance, ExactOnDevicePixelsAndFittedToEveryDensity) {
   // again as background, and a press is exact there too; back again, the
   // button is where it was.
   if (Program->ChangesDensity()) {
-    const int Other = Ppi == 144 ? 192 : 144;
+    const int Other = OtherDensity(*GetParam().Backend, Ppi);
     Program->ChangeDensity(Other);
     const TRect Moved = ButtonLeaves(Button);
     EXPECT_NE(Moved, Button) << "the button did not follow " << Other << " dpi";

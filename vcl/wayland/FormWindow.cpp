@@ -223,7 +223,10 @@ void TWlFormWindow::ApplyConfigure() {
   int Width = PendingWidth, Height = PendingHeight;
   const bool Echo = !Dictated && !Resizing &&
                     std::find(OwnSizes.begin(), OwnSizes.end(), std::pair{Width, Height}) != OwnSizes.end();
-  if (Width > 0 && Height > 0 && !Echo) {
+  // A box sized by its contents answers an offer of another size with its
+  // own, or it would keep that size through every refit.
+  const bool Offer = !Dictated && Form.SizeIsClientSize;
+  if (Width > 0 && Height > 0 && !Echo && !Offer) {
     OwnSizes.clear();
     if (!Dictated) {
       Resized = true;
