@@ -83,9 +83,12 @@ public:
   bool CanDoAction(int Index) const;
   bool DoAction(int Index) const;
 
+  // The form the object belongs to; null for the application. Only while
+  // the object is alive (Find finds it).
+  TForm* Form() const;
+
 private:
   TAccessible(TKind K, TComponent* O) : FKind(K), Object(O) {}
-  TForm* Form() const;
   // Another form's modal box is up over this one.
   bool Blocked() const;
   TKind FKind;

@@ -14,9 +14,9 @@ TWebLiveRegion::~TWebLiveRegion() {
 
 void TWebLiveRegion::Notify(const TAccessible& Object, TAccessibleEvent Event, bool) {
   if (Event != TAccessibleEvent::DescriptionChanged || Object.Kind() != TAccessible::TKind::Drawing) return;
-  // A drawing's object is its form, alive while Find finds it.
-  if (!TAccessible::Find(TAccessible::TKind::Drawing, Object.Address())) return;
-  auto* Form = reinterpret_cast<TForm*>(Object.Address());
+  if (!TAccessible::Find(TAccessible::TKind::Drawing, Object.Number())) return;
+  TForm* Form = Object.Form();
+  if (!Form) return;
   if (auto* Window = static_cast<TWebFormWindow*>(Form->Driver()))
     web_describe_form(reinterpret_cast<std::intptr_t>(Window), Object.Description().c_str());
 }
