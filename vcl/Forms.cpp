@@ -366,10 +366,13 @@ void TApplication::Run() {
 }
 
 void TApplication::HandleMessage() {
-  TWindowSystem& S = WindowSystem();
-  S.HandleMessage();
+  WindowSystem().HandleMessage();
+  EventDone();
+}
+
+void TApplication::EventDone() {
   Released.clear();
-  S.Present();
+  WindowSystem().Present();
 }
 
 void TApplication::DispatchInput(TForm& Target, const TInputEvent& Event) {

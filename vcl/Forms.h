@@ -211,8 +211,18 @@ public:
   // started without standard error to read (Windows).
   void ShowFatalException(const std::exception& E);
 
-  // Runs one event from the queue, waiting for it, then presents what it drew.
+  // Runs one event from the queue, waiting for it, then ends it as EventDone.
   void HandleMessage();
+  // The end of every event: drivers released during it are freed and what
+  // it drew is presented.
+  void EventDone();
+  // One event's whole work for a window system that calls in with each event
+  // rather than being asked for the next (the page): guarded, then ended.
+  template <class F>
+  void HandleEvent(TObject* Sender, F&& Body) {
+    Guarded(Sender, std::forward<F>(Body));
+    EventDone();
+  }
   // Input for Target from the window system: while a modal form is up, the
   // others get no pointer and their keys go to it. An exception goes to HandleException.
   void DispatchInput(TForm& Target, const TInputEvent& Event);

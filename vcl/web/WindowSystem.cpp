@@ -75,19 +75,17 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void web_button_click(TWebButtonWindow* Window) {
   TButton& Button = Window->Button;
-  Application.Guarded(&Button, [&Button] { Button.Click(); });
-  Application.WindowSystem().Present();
+  Application.HandleEvent(&Button, [&Button] { Button.Click(); });
 }
 
 EMSCRIPTEN_KEEPALIVE void web_form_density_changed(TWebFormWindow* Window) {
-  Application.Guarded(&Window->Form, [Window] { Window->DensityChanged(); });
-  Application.WindowSystem().Present();
+  Application.HandleEvent(&Window->Form, [Window] { Window->DensityChanged(); });
 }
 
 // Enter or Escape, which the form routes to its buttons.
 EMSCRIPTEN_KEEPALIVE void web_form_key(TWebFormWindow* Window, int Escape, int Repeat) {
-  Application.DispatchInput(Window->Form,
-                            {TInputKind::KeyDown, 0, 0, Escape ? TKey::Escape : TKey::Enter, Repeat != 0});
-  Application.WindowSystem().Present();
-}
-}
+  TForm& Form = Window->Form;
+  Application.HandleEvent(&Form, [&Form, Escape, Repeat] {
+    Application.DispatchInput(Form, {TInputKind::KeyDown, 0, 0, Escape ? TKey::Escape : TKey::Enter, Repeat != 0});
+  });
+}}
