@@ -18,13 +18,6 @@
 
 namespace {
 
-std::string ReadAll(const std::string& Path) {
-  std::ifstream In(Path, std::ios::binary);
-  std::ostringstream Text;
-  Text << In.rdbuf();
-  return Text.str();
-}
-
 std::uint32_t Lookup(GVariant* Map, const char* Key) {
   std::uint32_t Value = 0;
   if (!g_variant_lookup(Map, Key, "u", &Value)) {
@@ -72,7 +65,7 @@ TKWin::TKWin(double Scale, int AWidth, int AHeight) : Width(AWidth), Height(AHei
                                           Env, Temp.Path() + "/kwin");
   if (!WaitUntil([&] {
         return !Compositor->Running() ||
-               (std::filesystem::exists(RuntimeDir + "/" + Socket) && !ReadAll(BusFile).empty() && !Capture().Rgb.empty());
+               (std::filesystem::exists(RuntimeDir + "/" + Socket) && !ReadFile(BusFile).empty() && !Capture().Rgb.empty());
       }, 60s) ||
       !Compositor->Running())
     throw std::runtime_error("kwin_wayland did not start: " + Compositor->Stderr());
@@ -124,7 +117,7 @@ std::unique_ptr<TProcess> TKWin::Start(const std::vector<std::string>& Argv, con
 // kwin writes the picture into a pipe we hand it, after it answers with its
 // size and layout.
 TImage TKWin::Capture() {
-  std::string Address = ReadAll(Temp.Path() + "/bus");
+  std::string Address = ReadFile(Temp.Path() + "/bus");
   while (!Address.empty() && Address.back() == '\n') Address.pop_back();
   if (Address.empty()) return {};
   GError* Error = nullptr;

@@ -35,13 +35,6 @@ namespace {
 // request about one that has just gone is no failure of the test.
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
-std::string ReadFile(const std::string& Path) {
-  std::ifstream In(Path, std::ios::binary);
-  std::ostringstream Text;
-  Text << In.rdbuf();
-  return Text.str();
-}
-
 std::string Hex(std::uint32_t Rgb) {
   char Text[8];
   std::snprintf(Text, sizeof Text, "%06X", Rgb);
@@ -58,6 +51,13 @@ bool Installed(const std::string& Program) {
 }
 
 }  // namespace
+
+std::string ReadFile(const std::string& Path) {
+  std::ifstream In(Path, std::ios::binary);
+  std::ostringstream Text;
+  Text << In.rdbuf();
+  return Text.str();
+}
 
 bool WaitUntil(const std::function<bool()>& Condition, std::chrono::milliseconds Limit,
                std::chrono::milliseconds Interval) {

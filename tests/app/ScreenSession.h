@@ -30,6 +30,9 @@ constexpr std::chrono::milliseconds WaitLimit = 15s;
 bool WaitUntil(const std::function<bool()>& Condition, std::chrono::milliseconds Limit = WaitLimit,
                std::chrono::milliseconds Interval = 20ms);
 
+// A file's whole contents; empty where it cannot be read.
+std::string ReadFile(const std::string& Path);
+
 // A scratch folder, removed with everything in it.
 class TTempDir {
 public:

@@ -10,13 +10,6 @@
 
 namespace {
 
-std::string ReadAll(const std::string& Path) {
-  std::ifstream In(Path, std::ios::binary);
-  std::ostringstream Text;
-  Text << In.rdbuf();
-  return Text.str();
-}
-
 // sway will not run as root: there it runs as nobody, in folders nobody owns.
 std::vector<std::string> AsUser(std::vector<std::string> Argv, const std::string& Owned) {
   if (geteuid() != 0) return Argv;
@@ -98,7 +91,7 @@ TImage TSway::Capture(const std::string& Output) {
   const std::string Shot = Temp.Path() + "/shot" + std::to_string(++Taken) + ".ppm";
   TProcess Grim({"grim", "-t", "ppm", "-o", Output, Shot}, ClientEnv(), Temp.Path() + "/grim");
   if (Grim.WaitForExit() != 0) return {};
-  TImage Image = ParsePpm(ReadAll(Shot));
+  TImage Image = ParsePpm(ReadFile(Shot));
   std::filesystem::remove(Shot);
   // grim rounds the output's size in surface units: a row or column past the
   // output's own pixels is none of them.

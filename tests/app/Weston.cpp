@@ -10,13 +10,6 @@
 
 namespace {
 
-std::string ReadAll(const std::string& Path) {
-  std::ifstream In(Path, std::ios::binary);
-  std::ostringstream Text;
-  Text << In.rdbuf();
-  return Text.str();
-}
-
 bool AllBackground(const TImage& Image) {
   if (Image.Rgb.empty()) return false;
   for (int Y = 0; Y < Image.H; ++Y)
@@ -112,7 +105,7 @@ TImage TWeston::Capture() {
     if (Entry.path().extension() != ".png") continue;
     TProcess Convert({"convert", Entry.path().string(), "-depth", "8", Dir + "/shot.ppm"}, {}, Dir + "/convert");
     if (Convert.WaitForExit() != 0) return {};
-    TImage Image = ParsePpm(ReadAll(Dir + "/shot.ppm"));
+    TImage Image = ParsePpm(ReadFile(Dir + "/shot.ppm"));
     std::filesystem::remove_all(Dir);
     return Image;
   }
