@@ -22,6 +22,7 @@ namespace {
 // The program's own frame, at scale 1: a title bar of 24 with the close box
 // 14 from its right end, a border of 4.
 constexpr int TitleBar = 24, CloseBoxFromRight = 14;
+constexpr std::uint32_t ActiveBar = 0x3B3B3B;
 
 bool Dark(std::uint32_t Rgb) { return (Rgb >> 16) < 0x60 && ((Rgb >> 8) & 0xFF) < 0x60 && (Rgb & 0xFF) < 0x60; }
 
@@ -96,6 +97,12 @@ protected:
     TImage Shot = Weston->Capture();
     return Shot.At(W.Client.X + B.X + B.W / 2, W.Client.Y + B.Y) == ScreenRgb(cl3DDkShadow);
   }
+  // The frame's left border is drawn in the active bar's colour while the
+  // window is the compositor's active one, which has the keyboard.
+  bool Active(const TWaylandWindow& W) {
+    TImage Shot = Weston->Capture();
+    return !Shot.Rgb.empty() && Shot.At(W.Outer.X + 2, W.Outer.Y + W.Outer.H / 2) == ActiveBar;
+  }
   // Parks the pointer where the tests look for no window.
   void ParkPointer() { Weston->X()->MovePointer(Weston->Width * Weston->Scale - 1, Weston->Height * Weston->Scale - 1); }
 
@@ -163,11 +170,19 @@ TEST_F(Wayland, APointerPressAndSpaceEachLeaveExactlyTheFigure) {
   ParkPointer();
   EXPECT_TRUE(ShowsFigure());
   Program->Stop();
+  // The compositor shows the old window a moment after its client has gone;
+  // a window found then, or typed to before it has the keyboard, is not the new one.
+  ASSERT_TRUE(WaitUntil([&] {
+    TWaylandWindow Gone;
+    TImage Shot = Weston->Capture();
+    return !Shot.Rgb.empty() && !FindWindow(Shot, Face, Gone);
+  })) << "the stopped program's window stays";
 
   // Space, held past the compositor's repeat delay: the button stays down and
   // the press comes once, at the release.
   W = Open();
   B = Button(Weston->Capture(), W);
+  ASSERT_TRUE(WaitUntil([&] { return Active(W); })) << "the new window never had the keyboard";
   Weston->X()->KeyDown(XK_space);
   ASSERT_TRUE(WaitUntil([&] { return ButtonSunken(W, B); })) << "held down, the button shows pressed in";
   std::this_thread::sleep_for(800ms);

@@ -527,9 +527,14 @@ Cases.phone = async (browser, options) => {
     if (turned)
       await session.page.send('Emulation.setDeviceMetricsOverride', { width: w, height: h, deviceScaleFactor: 0,
         mobile: true, screenOrientation: { type: 'landscapePrimary', angle: 90 } });
+    // The program refits its backing store a frame after the layout turns;
+    // until then the client's size is the one before.
     const s = await session.page.poll(async () => {
       const now = await state();
-      return now.viewport[0] === w && Math.abs(now.form[2] - w) <= 1 && now;
+      const { canvas, backing } = await session.layout();
+      const refitted = Math.abs(backing.width - canvas.width * options.ratio) <= 1 &&
+        Math.abs(backing.height - canvas.height * options.ratio) <= 1;
+      return now.viewport[0] === w && Math.abs(now.form[2] - w) <= 1 && refitted && now;
     }, `the form to fill the viewport ${where}`).catch(async error => { throw new Error(`${error.message}: ${JSON.stringify(await state())}`); });
     check(s.scroll[0] <= s.viewport[0], `${where} the page scrolls sideways: ${s.scroll[0]} wide in a viewport of ${s.viewport[0]}`);
     check(Math.abs(s.form[0]) < 1 && Math.abs(s.form[1]) < 1 && Math.abs(s.form[3] - h) <= 1,
