@@ -37,13 +37,15 @@ protected:
         Temp.Path() + "/bus");
     ASSERT_TRUE(WaitUntil([&] { return Said("ready"); })) << Bus->Stderr();
   }
-  TFormOnScreen OpenParabola(TEnvChanges Extra = {}) {
+  // Program: the sanitized build, or the plain one where resident memory is
+  // looked at, as sanitizers keep freed memory back.
+  TFormOnScreen OpenParabola(TEnvChanges Extra = {}, const char* Program = PARABOLA_PATH) {
     TEnvChanges Env = {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + Socket()},
                        {"XDG_RUNTIME_DIR", Temp.Path()},
                        {"AT_SPI_BUS_ADDRESS", std::nullopt},
                        {"NO_AT_BRIDGE", std::nullopt}};
     Env.insert(Env.end(), Extra.begin(), Extra.end());
-    return Open({PARABOLA_PATH}, "Form1", Env);
+    return Open({Program}, "Form1", Env);
   }
   // Whether the bus has logged Line: a method asked, "closed" once hung up on.
   bool Said(const std::string& Line) const {
@@ -79,7 +81,7 @@ TEST_F(HostileBus, AStatusNested80000DeepIsRefusedAndTheWindowWorks) {
 // press within the usual wait and the program's memory stays small.
 TEST_F(HostileBus, AFloodOfSignalsLeavesTheWindowAnsweringAndMemoryBounded) {
   StartBus("flood");
-  TFormOnScreen F = OpenParabola();
+  TFormOnScreen F = OpenParabola({}, PLAIN_PARABOLA_PATH);
   ASSERT_TRUE(WaitUntil([&] { return Said("GetNameOwner") || Said("NameHasOwner"); }));
   PressDraws(F);
   const long Resident = ResidentKiB(F.Process->Pid());
@@ -94,7 +96,7 @@ TEST_F(HostileBus, AFloodOfSignalsLeavesTheWindowAnsweringAndMemoryBounded) {
 // goes on without readers.
 TEST_F(HostileBus, AnAuthLineWithoutEndIsHungUpOn) {
   StartBus("authline");
-  TFormOnScreen F = OpenParabola();
+  TFormOnScreen F = OpenParabola({}, PLAIN_PARABOLA_PATH);
   EXPECT_TRUE(WaitUntil([&] { return Said("closed"); }));
   EXPECT_LT(ResidentKiB(F.Process->Pid()), MaxResidentKiB);
   PressDraws(F);
