@@ -4,7 +4,8 @@
 // real input events, and checked on the screenshot's device pixels.
 //
 // Usage: node PageTest.js --writes NATIVE_FIGURE_WRITES --page DIR --failonce DIR [--screen WxH] CASE [RATIO]
-// CASE: start | click | space | enter | escape | resize | ratio_change | error_box | load_failures | huge | phone
+// CASE: start | click | space | enter | escape | resize | caption_double_click | ratio_change | error_box |
+//       load_failures | huge | phone
 
 const fs = require('fs');
 const os = require('os');
@@ -39,7 +40,10 @@ class PageSession {
   // The browser runs at the ratio as a screen of that density gives it (see
   // main), or, to change it while the page runs, at one the browser emulates.
   // Screen: { width, height, mobile } in CSS pixels, to emulate.
-  static async open(browser, url, ratio, screen = null, { profile = false } = {}) {
+  // Started: waits until the program has taken the page's first form over
+  // and fitted its client, which the button alone does not show (the page's
+  // own first form has a button before the program runs).
+  static async open(browser, url, ratio, screen = null, { profile = false, started = true } = {}) {
     const page = await browser.newPage({ profile });
     if (screen) {
       await page.send('Emulation.setDeviceMetricsOverride', { deviceScaleFactor: ratio, ...screen });
@@ -54,7 +58,27 @@ class PageSession {
     await page.navigate(url);
     const session = new PageSession(page, ratio, errors);
     session.button = await session.findButton(ButtonName);
+    if (started) await session.settle();
     return session;
+  }
+
+  // Once the program runs and the canvas's backing store has followed the
+  // canvas's box, steady across two looks: the browser measures the box and
+  // tells the program a frame after a layout changes.
+  async settle() {
+    let last = '';
+    await this.page.poll(async () => {
+      const now = await this.page.evaluate(`(() => {
+        const canvas = document.querySelector('.form canvas'), r = canvas && canvas.getBoundingClientRect();
+        if (document.getElementById('first-form') || !r) return 'not started';
+        const fitted = Math.abs(canvas.width - r.width * devicePixelRatio) <= 1 &&
+          Math.abs(canvas.height - r.height * devicePixelRatio) <= 1;
+        return fitted ? canvas.width + 'x' + canvas.height : 'fitting';
+      })()`);
+      const steady = now === last && now.includes('x');
+      last = now;
+      return steady;
+    }, 'the program to fit its client').catch(error => { throw new Error(`${error.message}: ${last}`); });
   }
 
   constructor(page, ratio, errors) {
@@ -103,6 +127,17 @@ class PageSession {
     for (let step = 1; step <= 4; ++step)
       await mouse('mouseMoved', { x: from.x + (to.x - from.x) * step / 4, y: from.y + (to.y - from.y) * step / 4 });
     await mouse('mouseReleased', to);
+  }
+
+  // Two clicks in a row at one point, as a double click comes.
+  async doubleClick(at) {
+    const mouse = (type, clickCount) => this.page.send('Input.dispatchMouseEvent',
+      { type, ...at, button: 'left', buttons: type === 'mouseReleased' ? 0 : 1, clickCount });
+    await this.page.send('Input.dispatchMouseEvent', { type: 'mouseMoved', ...at, button: 'none', buttons: 0 });
+    for (const clickCount of [1, 2]) {
+      await mouse('mousePressed', clickCount);
+      await mouse('mouseReleased', clickCount);
+    }
   }
 
   // A finger's tap on the middle of an element.
@@ -180,6 +215,21 @@ class PageSession {
   async clientSize() {
     const { backing } = await this.layout();
     return backing;
+  }
+
+  // The client's size once the page has taken a drag in, within a device
+  // pixel of Want (a fractional ratio rounds the client's edges): the
+  // browser may hand the last moves over, and measure the canvas, a frame
+  // after the release.
+  async clientSizeNear(want, what) {
+    let last;
+    return this.page.poll(async () => {
+      const now = await this.clientSize();
+      const near = Math.abs(now.width - want.width) <= 1 && Math.abs(now.height - want.height) <= 1;
+      const steady = last && last.width === now.width && last.height === now.height;
+      last = now;
+      return near && steady && now;
+    }, what).catch(() => { throw new Error(`${what} is ${last.width}x${last.height}, not ${want.width}x${want.height}`); });
   }
 
   checkNoErrors() {
@@ -275,25 +325,61 @@ const Cases = {
     const corner = { x: grip.x + grip.width / 2, y: grip.y + grip.height / 2 };
     const shrunkCorner = { x: corner.x - 150, y: corner.y - 120 };
     await session.drag(corner, shrunkCorner);
-    const shrunk = await session.clientSize();
     const r = options.ratio;
-    // At a fractional ratio the browser rounds the client's edges to device pixels.
-    const near = (a, b) => Math.abs(a - b) <= 1;
-    check(near(shrunk.width, full.width - 150 * r) && near(shrunk.height, full.height - 120 * r),
-      `shrunk by 150x120 CSS pixels the client is ${shrunk.width}x${shrunk.height}, not ${full.width - 150 * r}x${full.height - 120 * r}`);
+    const shrunk = await session.clientSizeNear({ width: full.width - 150 * r, height: full.height - 120 * r },
+      'shrunk by 150x120 CSS pixels the client');
     await session.expectClient(expectedClient(options.writes, shrunk.width, shrunk.height), 'the figure cut by shrinking');
 
     const enlargedCorner = { x: corner.x + 60, y: corner.y + 40 };
     await session.drag(shrunkCorner, enlargedCorner);
-    const enlarged = await session.clientSize();
-    check(near(enlarged.width, full.width + 60 * r) && near(enlarged.height, full.height + 40 * r),
-      `enlarged the client is ${enlarged.width}x${enlarged.height}`);
+    const enlarged = await session.clientSizeNear({ width: full.width + 60 * r, height: full.height + 40 * r },
+      'enlarged the client');
     await session.expectClient(expectedClient(options.writes, enlarged.width, enlarged.height, shrunk),
       'after enlarging the figure only where it stayed visible');
 
     await session.click(session.button.backendDOMNodeId);
     await session.expectClient(expectedClient(options.writes, enlarged.width, enlarged.height),
       'the next press draws the whole figure again');
+    session.checkNoErrors();
+  },
+
+  // A double click on the caption bar maximises the form, keeping what was
+  // drawn where it stays; the next press draws the figure exactly, and a
+  // second double click gives the form back its size and place.
+  async caption_double_click(browser, options) {
+    const session = await PageSession.open(browser, options.url, options.ratio);
+    const r = options.ratio;
+    const full = await session.clientSize();
+    const before = await session.layout();
+    await session.key('Space');
+    await session.expectClient(expectedClient(options.writes, full.width, full.height), 'the figure before maximising');
+    const caption = () => session.page.evaluate(`(() => {
+      const r = document.querySelector('.form .caption').getBoundingClientRect();
+      return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+    })()`);
+
+    await session.doubleClick(await caption());
+    const viewport = await session.page.evaluate('[innerWidth, innerHeight]');
+    // The frame: a border of 4 around, a caption bar of 22, whole device pixels.
+    const maximised = await session.clientSizeNear(
+      { width: (viewport[0] - 8) * r, height: (viewport[1] - 8 - 22) * r }, 'maximised the client');
+    const { form, grip } = await session.layout();
+    check(form.x === 0 && form.y === 0 && form.width === viewport[0] && form.height === viewport[1],
+      `maximised the form is at ${JSON.stringify(form)} in a viewport of ${viewport}`);
+    check(grip.width === 0, 'maximised the grip shows');
+    await session.expectClient(expectedClient(options.writes, maximised.width, maximised.height, full),
+      'maximised the figure only where it was');
+    await session.key('Space');
+    await session.expectClient(expectedClient(options.writes, maximised.width, maximised.height),
+      'maximised a press draws the whole figure');
+
+    await session.doubleClick(await caption());
+    const restored = await session.clientSizeNear(full, 'restored the client');
+    const after = await session.layout();
+    check(JSON.stringify(after.form) === JSON.stringify(before.form),
+      `restored the form is at ${JSON.stringify(after.form)}, not ${JSON.stringify(before.form)}`);
+    await session.expectClient(expectedClient(options.writes, restored.width, restored.height), 'restored the figure stays');
+    check(await session.isFocused(session.button), 'after the double clicks the button does not have the keyboard');
     session.checkNoErrors();
   },
 
@@ -425,13 +511,14 @@ Cases.early = async (browser, options) => {
   const held = new Promise(resolve => { release = resolve; });
   const server = await serve({ '/page/': options.page }, { hold: url => url.endsWith('.wasm') ? held : undefined });
   try {
-    const session = await PageSession.open(browser, server.url('/page/'), options.ratio);
+    const session = await PageSession.open(browser, server.url('/page/'), options.ratio, null, { started: false });
     check(await session.page.evaluate('!!document.getElementById("first-form") && document.title === "Form1"'),
       'the page shows no form of its own before the program runs');
     await session.click(session.button.backendDOMNodeId);
     release();
     await session.page.poll(() => session.page.evaluate('!document.getElementById("first-form")'), 'the program to take the form over');
     session.button = await session.findButton(ButtonName);
+    await session.settle();
     const { width, height } = await session.clientSize();
     await session.expectClient(expectedClient(options.writes, width, height), 'the early press drew the figure');
     await session.page.evaluate('new Promise(r => setTimeout(r, 300))');
@@ -464,6 +551,7 @@ Cases.offline = async (browser, options) => {
   await page.send('Page.reload', { ignoreCache: false });
   await loaded;
   session.button = await session.findButton(ButtonName);
+  await session.settle();
   const { width, height } = await session.clientSize();
   await session.expectClient(expectedClient([], width, height), 'offline the page opens blank');
   await session.key('Space');

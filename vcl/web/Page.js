@@ -69,12 +69,10 @@ mergeInto(LibraryManager.library, {
     // A screen narrower or shorter than the form (a phone) shows it
     // maximised, as a launcher's request would: it fills the viewport, its
     // caption stays, it has no grip. A screen that grows to hold it again
-    // (turned sideways) gives it back its size.
+    // (turned sideways) gives it back its size, unless the user maximised it.
     screen: function (form) {
-      // A media query asks of the screen's own width: a phone's browser
-      // widens the page's viewport to whatever overflows it.
-      const small = matchMedia(`(max-width: ${form.own.width - 0.02}px), (max-height: ${form.own.height - 0.02}px)`).matches;
-      if (small) {
+      const maximised = WebPage.tooSmall(form) || !!form.userMaximised;
+      if (maximised) {
         if (!form.maximised) form.restored = { width: form.width, height: form.height };
         form.maximised = true;
         form.width = window.innerWidth;
@@ -83,8 +81,24 @@ mergeInto(LibraryManager.library, {
         form.maximised = false;
         WebPage.resize(form, form.restored.width, form.restored.height);
       }
-      form.element.classList.toggle('maximised', small);
+      form.element.classList.toggle('maximised', maximised);
       WebPage.place(form);
+    },
+
+    // A media query asks of the screen's own width: a phone's browser
+    // widens the page's viewport to whatever overflows it.
+    tooSmall: function (form) {
+      return matchMedia(`(max-width: ${form.own.width - 0.02}px), (max-height: ${form.own.height - 0.02}px)`).matches;
+    },
+
+    // A double click on the caption bar maximises the form, and restores it,
+    // as on a desktop; where the screen is too small for it, it stays maximised.
+    toggleMaximised: function (form) {
+      if (WebPage.tooSmall(form)) return;
+      form.userMaximised = !form.userMaximised;
+      WebPage.screen(form);
+      WebPage.fit(form);
+      WebPage.present(form);
     },
 
     // Where the browser laid the client out: the part of a device pixel by
@@ -298,6 +312,14 @@ mergeInto(LibraryManager.library, {
     title.id = `form${id}-caption`;
     title.textContent = UTF8ToString(caption);
     e.setAttribute('aria-labelledby', title.id);
+    // A press on the caption bar keeps the keyboard where it was, and
+    // selects no text, as a desktop's title bar.
+    title.addEventListener('mousedown', event => event.preventDefault());
+    title.addEventListener('dblclick', event => {
+      if (event.button !== 0) return;
+      event.preventDefault();
+      WebPage.toggleMaximised(form);
+    });
     form.client = WebPage.element('div', 'client', e);
     form.client.style.background = `rgb(${WebPage.rgb(background).join(',')})`;
     form.canvas = WebPage.element('canvas', '', form.client);
