@@ -30,7 +30,7 @@ int OnXError(Display* Dpy, XErrorEvent* E) {
   if (Trap) {
     char Text[256];
     XGetErrorText(Dpy, E->error_code, Text, sizeof Text);
-    Trap->Caught(Text);
+    Trap->Caught(E->serial, Text);
   }
   return 0;
 }
@@ -217,9 +217,6 @@ TXConnection::TXConnection(const std::string& ATitle) : Title(ATitle) {
   for (std::size_t I = 0; I < Count; ++I) Names[I] = const_cast<char*>(AtomNames[I].Name);
   XInternAtoms(Dpy, Names, static_cast<int>(Count), False, Interned);
   for (std::size_t I = 0; I < Count; ++I) A.*AtomNames[I].Member = Interned[I];
-  Bool Detectable = False;
-  XkbSetDetectableAutoRepeat(Dpy, True, &Detectable);
-  DetectableAutoRepeat = Detectable;
   // A desktop's settings change Xft.dpi on the root while programs run.
   XSelectInput(Dpy, Root, PropertyChangeMask);
   Ppi = DensityFrom(XGetDefault(Dpy, "Xft", "dpi"));
@@ -389,9 +386,12 @@ std::vector<long> TXConnection::Property32(Window W, Atom Property, Atom Type, l
 
 void TXConnection::Shown() {
   if (!StartDeadline) return;
-  // The server has taken the map once it answers this; from then on waiting
-  // is the user's to end.
-  XSync(Dpy, False);
+  // The server has taken the map once it answers this, which no frame waits
+  // for; from then on waiting is the user's to end.
+  Bool Supported = False;
+  DetectableAutoRepeat = XkbSetDetectableAutoRepeat(Dpy, True, &Supported) && Supported;
+  // A server without the keyboard extension is not asked at all.
+  if (!Supported) XSync(Dpy, False);
   StartDeadline.reset();
 }
 
@@ -400,20 +400,24 @@ TXWindow* TXConnection::Find(Window W) const {
   return It == Windows.end() ? nullptr : It->second;
 }
 
-TXErrorTrap::TXErrorTrap(TXConnection& C) : Dpy(C.Dpy), Outer(Trap) {
-  // Errors of earlier requests are not this trap's to catch.
-  XSync(Dpy, False);
-  Trap = this;
-}
+// Errors of earlier requests are not this trap's to catch: they are known by
+// their requests' numbers, with no round trip to wait for them.
+TXErrorTrap::TXErrorTrap(TXConnection& C) : Dpy(C.Dpy), Outer(Trap), Start(NextRequest(C.Dpy)) { Trap = this; }
 
 TXErrorTrap::~TXErrorTrap() { Trap = Outer; }
 
-void TXErrorTrap::Caught(const std::string& Message) {
-  if (First.empty()) First = Message;
+void TXErrorTrap::Caught(unsigned long Serial, const std::string& Message) {
+  if (Serial < Start) {
+    if (Outer) Outer->Caught(Serial, Message);
+  } else if (First.empty()) {
+    First = Message;
+  }
 }
 
 void TXErrorTrap::Check(const std::string& What) {
-  XSync(Dpy, False);
+  // The server's errors come in order with its answers: once it has answered
+  // the last request made, every error of those before it has been handled.
+  if (LastKnownRequestProcessed(Dpy) < NextRequest(Dpy) - 1) XSync(Dpy, False);
   if (First.empty()) return;
   throw Exception(What + ": " + std::exchange(First, std::string()));
 }

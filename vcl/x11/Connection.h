@@ -77,7 +77,8 @@ public:
   // The program's name, for the line said when the connection is lost.
   std::string Title;
   // The server reports a held key's repeats as presses alone, with one
-  // release at the end (asked for once, for the whole connection).
+  // release at the end (asked for once, for the whole connection, when the
+  // first window shows: no key comes before it).
   bool DetectableAutoRepeat = false;
   void SetUtf8Property(Window W, Atom Property, const std::string& Value);
   // A window was mapped: once the server has taken that, the start's deadline ends.
@@ -105,15 +106,18 @@ public:
   TXErrorTrap(const TXErrorTrap&) = delete;
   TXErrorTrap& operator=(const TXErrorTrap&) = delete;
 
-  // Waits for the server to catch up; throws Exception "What: <the server's
-  // message>" for the first request since the trap was set that failed.
+  // Waits for the server to catch up, where it has not answered every
+  // request yet; throws Exception "What: <the server's message>" for the
+  // first request since the trap was set that failed.
   void Check(const std::string& What);
-  // Called by the connection's error handler.
-  void Caught(const std::string& Message);
+  // Called by the connection's error handler with the failed request's
+  // number: one made before this trap was set is the outer trap's.
+  void Caught(unsigned long Serial, const std::string& Message);
 
 private:
   Display* Dpy;
   TXErrorTrap* Outer;
+  unsigned long Start;
   std::string First;
 };
 

@@ -176,15 +176,16 @@ TXFormWindow::TXFormWindow(TForm& AForm) : Form(AForm) {
   // unasked, and some do not say that they take the request.
   if (Form.BorderStyle == TFormBorderStyle::bsDialog) MakeDialog();
 
-  if (WindowManagerRuns()) {
-    XEvent Request{};
-    Request.xclient.type = ClientMessage;
-    Request.xclient.window = W;
-    Request.xclient.message_type = S.A._NET_REQUEST_FRAME_EXTENTS;
-    Request.xclient.format = 32;
-    XSendEvent(S.Dpy, S.Root, False, SubstructureRedirectMask | SubstructureNotifyMask, &Request);
-    FrameFitPending = true;
-  }
+  // Where no window manager runs, the request reaches nobody. Asked after it,
+  // the question answers for every request before, which the window's
+  // creation then need not wait for again.
+  XEvent Request{};
+  Request.xclient.type = ClientMessage;
+  Request.xclient.window = W;
+  Request.xclient.message_type = S.A._NET_REQUEST_FRAME_EXTENTS;
+  Request.xclient.format = 32;
+  XSendEvent(S.Dpy, S.Root, False, SubstructureRedirectMask | SubstructureNotifyMask, &Request);
+  FrameFitPending = WindowManagerRuns();
 }
 
 TXFormWindow::~TXFormWindow() {
