@@ -203,9 +203,13 @@ struct TRun {
   double StartMs, ClickMs;
 };
 
-// One start of the program and one press of its button, the program stopped after.
+// One start of the program and one press of its button, the program stopped
+// after. Early, the press comes as soon as the first frame is seen, as a
+// user's who clicks the moment the window shows; else after the start has
+// settled.
 std::optional<TRun> RunOnce(TOutput& Out, const std::string& Program,
-                            const std::vector<std::pair<std::string, std::string>>& Env, const TWrites& Figure) {
+                            const std::vector<std::pair<std::string, std::string>>& Env, const TWrites& Figure,
+                            bool Early = false) {
   Out.Move(OutputWidth - 1, OutputHeight - 1);
   while (Out.Changed(std::chrono::milliseconds(30))) {
   }
@@ -226,9 +230,10 @@ std::optional<TRun> RunOnce(TOutput& Out, const std::string& Program,
   TWrites::TWrite Last{};
   for (const auto& W : Figure.All)
     if (W.X < 400 && W.Y < 300 && ClientX + W.X < OutputWidth && ClientY + W.Y < OutputHeight) Last = W;
-  // Settled, as a user's first press finds it.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  while (Out.Changed(std::chrono::milliseconds(30))) {
+  if (!Early) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    while (Out.Changed(std::chrono::milliseconds(30))) {
+    }
   }
   const auto Pressed = Clock::now();
   Out.Press(Button->first + 37, Button->second + 12);
@@ -316,29 +321,41 @@ int main(int Argc, char** Argv) {
   for (const auto* Env : {&Native, &ThroughX})
     if (!RunOnce(Out, Program, *Env, Figure)) Fail("the program did not show or did not plot: see " + Scratch);
 
-  std::vector<double> StartN, StartX, StartRatio, ClickN, ClickX, ClickRatio;
+  std::vector<double> StartN, StartX, StartRatio, ClickN, ClickX, ClickRatio, EarlyN, EarlyX, EarlyRatio;
   for (int Pair = 0; Pair < Pairs; ++Pair) {
     // Which goes first alternates, so that neither always meets a warmer compositor.
-    std::optional<TRun> N, X;
+    std::optional<TRun> N, X, EN, EX;
     if (Pair % 2 == 0) {
       N = RunOnce(Out, Program, Native, Figure);
       X = RunOnce(Out, Program, ThroughX, Figure);
+      EN = RunOnce(Out, Program, Native, Figure, true);
+      EX = RunOnce(Out, Program, ThroughX, Figure, true);
     } else {
       X = RunOnce(Out, Program, ThroughX, Figure);
       N = RunOnce(Out, Program, Native, Figure);
+      EX = RunOnce(Out, Program, ThroughX, Figure, true);
+      EN = RunOnce(Out, Program, Native, Figure, true);
     }
-    if (!N || !X) Fail("a run did not show or did not plot: see " + Scratch);
+    if (!N || !X || !EN || !EX) Fail("a run did not show or did not plot: see " + Scratch);
     StartN.push_back(N->StartMs), StartX.push_back(X->StartMs), StartRatio.push_back(N->StartMs / X->StartMs);
     ClickN.push_back(N->ClickMs), ClickX.push_back(X->ClickMs), ClickRatio.push_back(N->ClickMs / X->ClickMs);
+    EarlyN.push_back(EN->ClickMs), EarlyX.push_back(EX->ClickMs), EarlyRatio.push_back(EN->ClickMs / EX->ClickMs);
   }
+  // What a press at the first frame costs beyond a settled one, native: the
+  // start's late work (keymap, cursor theme) that it waits for.
+  const double EarlyLate = Median(EarlyN) - Median(ClickN);
 
   std::printf("%-40s %9s %9s %7s %9s\n", "", "native", "XWayland", "ratio", "goal");
   std::printf("%-40s %6.1f ms %6.1f ms %6.2fx %9s\n", "start-up to first frame, under weston", Median(StartN),
-              Median(StartX), Median(StartRatio), "<= 1.0x");
+              Median(StartX), Median(StartRatio), "<= 0.7x");
   std::printf("%-40s %6.2f ms %6.2f ms %6.2fx %9s\n", "click to figure, under weston", Median(ClickN), Median(ClickX),
               Median(ClickRatio), "<= 1.0x");
-  std::printf("Medians of %d pairs, each a start and a press of native and XWayland in turn; a ratio is the\n"
-              "median of the pairs' ratios. weston 10, pixman, on its X11 backend in Xvfb, output %dx%d at scale 1.\n",
+  std::printf("%-40s %6.2f ms %6.2f ms %6.2fx %9s\n", "click at first frame to figure", Median(EarlyN),
+              Median(EarlyX), Median(EarlyRatio), "<= 1.0x");
+  std::printf("%-40s %6.2f ms %19s %9s\n", "  native, beyond a settled click", EarlyLate, "", "<= 16.7 ms");
+  std::printf("Medians of %d pairs, each a start and a press of native and XWayland in turn, then a start\n"
+              "pressed as soon as its first frame shows; a ratio is the median of the pairs' ratios; one\n"
+              "frame at 60 Hz is 16.7 ms. weston 10, pixman, on its X11 backend in Xvfb, output %dx%d at scale 1.\n",
               Pairs, OutputWidth, OutputHeight);
   StopChildren();
   std::filesystem::remove_all(Scratch);
