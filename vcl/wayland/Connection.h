@@ -19,11 +19,6 @@
 
 class TWlFormWindow;
 
-// Scales from the compositor are bounded before use: an output's integer
-// scale, and a fractional scale in 120ths (1/120 to 16).
-constexpr int MaxScale = 16;
-constexpr std::uint32_t MaxScale120 = 120 * MaxScale;
-
 class TWlConnection {
 public:
   // Throws Exception when no compositor answers. Title heads the line printed
@@ -199,7 +194,9 @@ private:
 };
 
 constexpr int ConnectDeadlineSeconds = 10;
-// The largest scale believed, as 480 dpi is on X: the form no longer fits beyond.
+// The largest scale believed, an output's integer one or a fractional one in
+// 120ths, as 480 dpi is on X: the form no longer fits beyond. A compositor's
+// larger scale is taken as this one.
 constexpr int MaxOutputScale = 5;
 
 // The open connection; throws Exception when none is open.
