@@ -7,10 +7,11 @@ const { spawn } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const { BrowserProcess, poll } = require('./BrowserProcess');
 
 const DefaultExecutable = '/usr/bin/chromium';
 
-class Chromium {
+class Chromium extends BrowserProcess {
   // Starts the browser in a process group of its own, with a profile in a
   // temporary folder; close() ends both.
   static async launch({ executable = process.env.CHROMIUM || DefaultExecutable, args = [] } = {}) {
@@ -30,47 +31,24 @@ class Chromium {
   }
 
   constructor(child, profile) {
-    this.child = child;
-    this.profile = profile;
-    this.nextId = 1;
-    this.pending = new Map();
-    this.listeners = new Set();
-    this.stderr = '';
-    this.exited = new Promise(resolve => child.once('exit', resolve));
-    child.stderr.on('data', d => { this.stderr = (this.stderr + d).slice(-20000); });
+    super(child, profile);
     let received = Buffer.alloc(0);
     child.stdio[4].on('data', data => {
       received = Buffer.concat([received, data]);
       for (let end; (end = received.indexOf(0)) >= 0; received = received.subarray(end + 1))
         this.receive(JSON.parse(received.subarray(0, end).toString('utf8')));
     });
-    this.exited.then(() => {
-      for (const { reject } of this.pending.values()) reject(new Error(`chromium exited\n${this.stderr}`));
-      this.pending.clear();
-    });
-    // Should the test die first, the browser goes with it.
-    this.onExit = () => this.kill();
-    process.once('exit', this.onExit);
+    this.exited.then(() => this.failPending(`chromium exited\n${this.stderr}`));
   }
 
-  receive(message) {
-    if (message.id !== undefined) {
-      const call = this.pending.get(message.id);
-      if (!call) return;
-      this.pending.delete(message.id);
-      if (message.error) call.reject(new Error(`${call.method}: ${message.error.message}`));
-      else call.resolve(message.result);
-      return;
-    }
-    for (const listener of [...this.listeners]) listener(message);
+  failure(message) {
+    return message.error && message.error.message;
   }
 
   send(method, params = {}, sessionId = undefined) {
-    const id = this.nextId++;
-    const message = { id, method, params };
-    if (sessionId) message.sessionId = sessionId;
-    return new Promise((resolve, reject) => {
-      this.pending.set(id, { resolve, reject, method });
+    return this.call(method, id => {
+      const message = { id, method, params };
+      if (sessionId) message.sessionId = sessionId;
       this.child.stdio[3].write(JSON.stringify(message) + '\0');
     });
   }
@@ -88,20 +66,8 @@ class Chromium {
     return page;
   }
 
-  kill() {
-    if (this.child.exitCode === null && this.child.signalCode === null) {
-      try { process.kill(-this.child.pid, 'SIGKILL'); } catch { /* already gone */ }
-    }
-    fs.rmSync(this.profile, { recursive: true, force: true });
-  }
-
-  async close() {
-    const timeout = new Promise(resolve => setTimeout(resolve, 5000));
-    this.send('Browser.close').catch(() => {});
-    await Promise.race([this.exited, timeout]);
-    this.kill();
-    await this.exited;
-    process.removeListener('exit', this.onExit);
+  askToClose() {
+    return this.send('Browser.close');
   }
 }
 
@@ -137,15 +103,8 @@ class Page {
     return result.value;
   }
 
-  // Until check() gives something other than undefined, null or false.
-  async poll(check, what, timeoutMs = 10000) {
-    const until = Date.now() + timeoutMs;
-    for (;;) {
-      const value = await check();
-      if (value !== undefined && value !== null && value !== false) return value;
-      if (Date.now() > until) throw new Error(`timed out waiting for ${what}`);
-      await new Promise(resolve => setTimeout(resolve, 25));
-    }
+  poll(check, what, timeoutMs) {
+    return poll(check, what, timeoutMs);
   }
 
   async navigate(url) {

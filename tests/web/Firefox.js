@@ -7,6 +7,7 @@ const { spawn } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const { BrowserProcess, poll } = require('./BrowserProcess');
 
 const DefaultExecutable = '/usr/bin/firefox-esr';
 
@@ -28,7 +29,7 @@ const Preferences = {
   'gfx.color_management.mode': 0,
 };
 
-class Firefox {
+class Firefox extends BrowserProcess {
   static async launch({ executable = process.env.FIREFOX || DefaultExecutable, ratio = 1, width = 900, height = 700 } = {}) {
     if (typeof WebSocket != 'function') throw new Error('node has no WebSocket: run it with --experimental-websocket');
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'parabola-firefox-'));
@@ -56,58 +57,22 @@ class Firefox {
     return browser;
   }
 
-  constructor(child, profile) {
-    this.child = child;
-    this.profile = profile;
-    this.nextId = 1;
-    this.pending = new Map();
-    this.listeners = new Set();
-    this.stderr = '';
-    this.exited = new Promise(resolve => child.once('exit', resolve));
-    child.stderr.on('data', d => { this.stderr = (this.stderr + d).slice(-20000); });
-    this.onExit = () => this.kill();
-    process.once('exit', this.onExit);
-  }
-
   connect(url) {
     return new Promise((resolve, reject) => {
       const socket = this.socket = new WebSocket(url);
       socket.onopen = resolve;
       socket.onerror = () => reject(new Error(`cannot connect to ${url}`));
       socket.onmessage = event => this.receive(JSON.parse(event.data));
-      socket.onclose = () => {
-        for (const { reject: fail, method } of this.pending.values()) fail(new Error(`${method}: firefox closed the session`));
-        this.pending.clear();
-      };
+      socket.onclose = () => this.failPending('firefox closed the session');
     });
   }
 
-  receive(message) {
-    if (message.id !== undefined) {
-      const call = this.pending.get(message.id);
-      if (!call) return;
-      this.pending.delete(message.id);
-      if (message.type === 'error') call.reject(new Error(`${call.method}: ${message.error}: ${message.message}`));
-      else call.resolve(message.result);
-      return;
-    }
-    for (const listener of [...this.listeners]) listener(message);
+  failure(message) {
+    return message.type === 'error' && `${message.error}: ${message.message}`;
   }
 
   send(method, params = {}, timeoutMs = 30000) {
-    const id = this.nextId++;
-    return new Promise((resolve, reject) => {
-      const timer = setTimeout(() => {
-        this.pending.delete(id);
-        reject(new Error(`${method}: no answer within ${timeoutMs} ms`));
-      }, timeoutMs);
-      this.pending.set(id, {
-        resolve: v => { clearTimeout(timer); resolve(v); },
-        reject: e => { clearTimeout(timer); reject(e); },
-        method,
-      });
-      this.socket.send(JSON.stringify({ id, method, params }));
-    });
+    return this.call(method, id => this.socket.send(JSON.stringify({ id, method, params })), timeoutMs);
   }
 
   // A new window in front, which has the keyboard as a person's would: the
@@ -119,21 +84,12 @@ class Firefox {
     return new FirefoxPage(this, context);
   }
 
-  kill() {
-    if (this.child.exitCode === null && this.child.signalCode === null) {
-      try { process.kill(-this.child.pid, 'SIGKILL'); } catch { /* already gone */ }
-    }
-    fs.rmSync(this.profile, { recursive: true, force: true });
+  askToClose() {
+    return this.send('browser.close', {}, 5000);
   }
 
-  async close() {
-    const timeout = new Promise(resolve => setTimeout(resolve, 5000));
-    this.send('browser.close', {}, 5000).catch(() => {});
-    await Promise.race([this.exited, timeout]);
+  hangUp() {
     try { this.socket.close(); } catch { /* closed */ }
-    this.kill();
-    await this.exited;
-    process.removeListener('exit', this.onExit);
   }
 }
 
@@ -160,14 +116,8 @@ class FirefoxPage {
     return fromRemote(result.result);
   }
 
-  async poll(check, what, timeoutMs = 10000) {
-    const until = Date.now() + timeoutMs;
-    for (;;) {
-      const value = await check();
-      if (value !== undefined && value !== null && value !== false) return value;
-      if (Date.now() > until) throw new Error(`timed out waiting for ${what}`);
-      await new Promise(resolve => setTimeout(resolve, 25));
-    }
+  poll(check, what, timeoutMs) {
+    return poll(check, what, timeoutMs);
   }
 
   // A real pointer press and release at (x, y) CSS pixels of the viewport.
