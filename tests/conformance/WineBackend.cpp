@@ -14,27 +14,12 @@
 
 #include "Backend.h"
 #include "Graphics.h"
+#include "WineEnv.h"
 
 namespace {
 
 constexpr const char* Caption = "Fails once";
 constexpr const char* BoxCaption = "Failonce";
-
-std::string PrefixDir() {
-  std::ifstream In(WINE_PREFIX_PATH_FILE);
-  std::string Dir;
-  std::getline(In, Dir);
-  if (Dir.empty()) throw std::runtime_error("no Wine prefix: the wine_prefix fixture makes it");
-  return Dir;
-}
-
-TEnvChanges WineEnv() {
-  return {{"WINEPREFIX", PrefixDir() + "/prefix"},
-          {"TMPDIR", PrefixDir() + "/tmp"},
-          {"WINEDEBUG", "-all"},
-          {"WINEDLLOVERRIDES", "mscoree,mshtml,winemenubuilder.exe=d"},
-          {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}};
-}
 
 // What window_places.exe says of one window.
 struct TPlaces {

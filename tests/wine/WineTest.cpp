@@ -20,29 +20,11 @@
 
 #include "Graphics.h"
 #include "ScreenSession.h"
+#include "WineEnv.h"
 
 namespace {
 
 constexpr TRect ButtonPlace{8, 8, 75, 25};  // stored, in client coordinates; 96 dpi needs no scaling
-
-std::string PrefixDir() {
-  std::ifstream In(WINE_PREFIX_PATH_FILE);
-  std::string Dir;
-  std::getline(In, Dir);
-  if (Dir.empty()) throw std::runtime_error("no Wine prefix: the wine_prefix fixture makes it");
-  return Dir;
-}
-
-TEnvChanges WineEnv() {
-  return {{"WINEPREFIX", PrefixDir() + "/prefix"},
-          // Debian's wineserver leaves a wine-XXXXXX folder in TMPDIR: in the
-          // run's folder, it goes with the prefix.
-          {"TMPDIR", PrefixDir() + "/tmp"},
-          {"WINEDEBUG", "-all"},
-          {"WINEDLLOVERRIDES", "mscoree,mshtml,winemenubuilder.exe=d"},
-          // No session bus: one started on demand would outlive the test.
-          {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}};
-}
 
 std::string WithoutCarriageReturns(std::string Text) {
   std::erase(Text, '\r');
