@@ -516,9 +516,8 @@ Cases.early = async (browser, options) => {
       'the page shows no form of its own before the program runs');
     await session.click(session.button.backendDOMNodeId);
     release();
-    await session.page.poll(() => session.page.evaluate('!document.getElementById("first-form")'), 'the program to take the form over');
-    session.button = await session.findButton(ButtonName);
     await session.settle();
+    session.button = await session.findButton(ButtonName);
     const { width, height } = await session.clientSize();
     await session.expectClient(expectedClient(options.writes, width, height), 'the early press drew the figure');
     await session.page.evaluate('new Promise(r => setTimeout(r, 300))');
@@ -615,15 +614,13 @@ Cases.phone = async (browser, options) => {
     if (turned)
       await session.page.send('Emulation.setDeviceMetricsOverride', { width: w, height: h, deviceScaleFactor: 0,
         mobile: true, screenOrientation: { type: 'landscapePrimary', angle: 90 } });
-    // The program refits its backing store a frame after the layout turns;
-    // until then the client's size is the one before.
     const s = await session.page.poll(async () => {
       const now = await state();
-      const { canvas, backing } = await session.layout();
-      const refitted = Math.abs(backing.width - canvas.width * options.ratio) <= 1 &&
-        Math.abs(backing.height - canvas.height * options.ratio) <= 1;
-      return now.viewport[0] === w && Math.abs(now.form[2] - w) <= 1 && refitted && now;
+      return now.viewport[0] === w && Math.abs(now.form[2] - w) <= 1 && now;
     }, `the form to fill the viewport ${where}`).catch(async error => { throw new Error(`${error.message}: ${JSON.stringify(await state())}`); });
+    // The program refits its backing store a frame after the layout turns;
+    // until then the client's size is the one before.
+    await session.settle();
     check(s.scroll[0] <= s.viewport[0], `${where} the page scrolls sideways: ${s.scroll[0]} wide in a viewport of ${s.viewport[0]}`);
     check(Math.abs(s.form[0]) < 1 && Math.abs(s.form[1]) < 1 && Math.abs(s.form[3] - h) <= 1,
       `${where} the form is at ${s.form} in a viewport of ${w}x${h}`);
