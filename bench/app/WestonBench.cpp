@@ -341,8 +341,8 @@ int main(int Argc, char** Argv) {
     ClickN.push_back(N->ClickMs), ClickX.push_back(X->ClickMs), ClickRatio.push_back(N->ClickMs / X->ClickMs);
     EarlyN.push_back(EN->ClickMs), EarlyX.push_back(EX->ClickMs), EarlyRatio.push_back(EN->ClickMs / EX->ClickMs);
   }
-  // What a press at the first frame costs beyond a settled one, native: the
-  // start's late work (keymap, cursor theme) that it waits for.
+  // What a press at the first frame costs beyond a settled one, native:
+  // whatever of the start's late work it meets, and the compositor's frame.
   const double EarlyLate = Median(EarlyN) - Median(ClickN);
 
   std::printf("%-40s %9s %9s %7s %9s\n", "", "native", "XWayland", "ratio", "goal");
