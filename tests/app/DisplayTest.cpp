@@ -506,7 +506,7 @@ TEST_P(FewDescriptors, EndWithExitOneAndTheLineWhereThereIsStderr) {
   // Only what a shell gives: whatever the test runner left open beyond 2 goes first.
   const std::string Limit = std::string("exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- && ") +
                             (Case.Limit == TLimit::FiveDescriptors ? "ulimit -n 5" : "exec 0<&- 1>&- 2>&-");
-  const std::string Display = Case.ServerKilled ? Screen->DisplayName() : ":" + std::to_string(9000 + getpid() % 900);
+  const std::string Display = Case.ServerKilled ? Screen->DisplayName() : std::string(":") + std::to_string(9000 + getpid() % 900);
   TTempDir Temp;
   // The sanitizers need two descriptors of their own to check a pointer: at
   // five, the plain build.

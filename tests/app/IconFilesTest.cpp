@@ -116,24 +116,25 @@ TEST(IconFiles, ResamplingAveragesWhatEachPixelCovers) {
   constexpr std::uint32_t Red = 0xFFFF0000u, Blue = 0xFF0000FFu, White = 0xFFFFFFFFu, Black = 0xFF000000u, Clear = 0;
   const struct {
     const char* Name;
-    TIcon From;
+    int FromWidth, FromHeight;
+    std::vector<std::uint32_t> From;
     int Size;
     std::vector<std::uint32_t> Want;
   } Cases[] = {
-      {"a whole multiple repeats pixels", {2, 1, {Red, Blue}}, 4,
+      {"a whole multiple repeats pixels", 2, 1, {Red, Blue}, 4,
        {Red, Red, Blue, Blue, Red, Red, Blue, Blue, Red, Red, Blue, Blue, Red, Red, Blue, Blue}},
-      {"a half averages blocks of four", {2, 2, {Red, Red, Blue, Blue}}, 1, {0xFF800080u}},
-      {"transparent neighbours thin a colour", {2, 2, {Red, Clear, Clear, Clear}}, 1, {0x40FF0000u}},
-      {"all transparent stays so", {2, 2, {Clear, Clear, Clear, Clear}}, 1, {Clear}},
+      {"a half averages blocks of four", 2, 2, {Red, Red, Blue, Blue}, 1, {0xFF800080u}},
+      {"transparent neighbours thin a colour", 2, 2, {Red, Clear, Clear, Clear}, 1, {0x40FF0000u}},
+      {"all transparent stays so", 2, 2, {Clear, Clear, Clear, Clear}, 1, {Clear}},
       // Two thirds: the corner pixel covers a whole, two halves and a quarter.
       {"partly covered pixels count by area",
-       {3, 3, {White, White, White, White, Black, White, White, White, White}},
+       3, 3, {White, White, White, White, Black, White, White, White, White},
        2,
        {0xFFE3E3E3u, 0xFFE3E3E3u, 0xFFE3E3E3u, 0xFFE3E3E3u}},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
-    const TIcon Got = Resampled(Case.From, Case.Size);
+    const TIcon Got = Resampled(TIcon{Case.FromWidth, Case.FromHeight, Case.From}, Case.Size);
     EXPECT_EQ(Got.Width, Case.Size);
     EXPECT_EQ(Got.Height, Case.Size);
     EXPECT_EQ(Got.Argb, Case.Want);

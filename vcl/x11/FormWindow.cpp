@@ -289,7 +289,7 @@ void TXFormWindow::ClientOrigin(int& X, int& Y) {
 }
 
 bool TXFormWindow::FrameExtents(int& Left, int& Right, int& Top, int& Bottom) {
-  long E[4];
+  long E[4] = {};
   if (!ReadFrameExtents(W, E)) return false;
   Left = static_cast<int>(E[0]);
   Right = static_cast<int>(E[1]);
