@@ -237,6 +237,19 @@ struct TWatcher {
     return Found;
   }
 
+  // The child of the root that holds W: a window manager's frame, or W itself.
+  Window TopLevel(Window W) {
+    for (int Depth = 0; Depth < 8; ++Depth) {
+      Window RootReturn, Parent = None, *Children = nullptr;
+      unsigned Count = 0;
+      if (!XQueryTree(Dpy, W, &RootReturn, &Parent, &Children, &Count)) return W;
+      if (Children) XFree(Children);
+      if (Parent == Root || Parent == None) return W;
+      W = Parent;
+    }
+    return W;
+  }
+
   // Caption text: pixels well darker than the bevel's darkest grey, inside the bevel.
   bool ShowsText(Window Button) {
     XWindowAttributes A;
@@ -317,16 +330,24 @@ TStarted StartAndWait(TWatcher& W, const std::string& Path, const std::string& D
 void Stop(TWatcher& W, TStarted& S) {
   // Its end, also from inside a frame.
   XSelectInput(W.Dpy, S.Form, StructureNotifyMask);
+  const Window Frame = W.TopLevel(S.Form);
   XSync(W.Dpy, False);
   kill(S.Pid, SIGTERM);
   waitpid(S.Pid, nullptr, 0);
   for (volatile pid_t& Slot : ProgramPids)
     if (Slot == S.Pid) Slot = 0;
-  // Let the server finish with the old window before the next start.
+  // Let the server finish with the old window before the next start, and the
+  // window manager with its frame: the next program's windows get the same
+  // numbers, and a window manager still letting go of the old client would
+  // take the new program's button for it and move it to the root.
   XEvent E;
   const auto Deadline = Clock::now() + std::chrono::seconds(5);
-  while (W.Next(E, Deadline))
-    if (E.type == DestroyNotify && E.xdestroywindow.window == S.Form) break;
+  bool FormGone = false, FrameGone = Frame == S.Form;
+  while (!(FormGone && FrameGone) && W.Next(E, Deadline))
+    if (E.type == DestroyNotify) {
+      FormGone = FormGone || E.xdestroywindow.window == S.Form;
+      FrameGone = FrameGone || E.xdestroywindow.window == Frame;
+    }
   XSync(W.Dpy, False);
   while (XPending(W.Dpy)) XNextEvent(W.Dpy, &E);
 }
