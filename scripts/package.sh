@@ -73,23 +73,11 @@ echo "wrote $deb, dist/parabola_${version}.dsc and dist/parabola_${version}.tar.
 
 # ---- the Windows zip -------------------------------------------------------
 
-# The program (linked stripped), its licence, and a read-me for Windows users, with
-# nothing of the machine or the hour in it: no extra time fields (zip -X), the
-# release's time stamp as UTC, fixed modes and order.
+# The program (linked stripped), its licence, and a read-me for Windows users
+# in one folder, made reproducible by the build script itself.
 # make_zip WINDOWS_BUILD_DIR ZIP
 make_zip() {
-  local scratch out
-  out=$(realpath -m "$2")
-  scripts/build-windows.sh "$1" >/dev/null 2>&1 || { echo "the Windows build failed: scripts/build-windows.sh $1" >&2; exit 1; }
-  scratch=$(mktemp -d)
-  cp "$1/parabola.exe" "$scratch/"
-  cp app/README-windows.txt "$scratch/README.txt"
-  cp LICENSE "$scratch/LICENSE.txt"
-  chmod 0644 "$scratch"/*
-  touch -d "@$when" "$scratch"/*
-  rm -f "$out"
-  (cd "$scratch" && TZ=UTC zip -q -X -D "$out" README.txt LICENSE.txt parabola.exe)
-  rm -rf "$scratch"
+  scripts/build-windows.sh "$1" "$2" >/dev/null 2>&1 || { echo "the Windows build failed: scripts/build-windows.sh $1 $2" >&2; exit 1; }
 }
 
 zip=dist/parabola-$version-windows-x86_64.zip

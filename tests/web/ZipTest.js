@@ -1,11 +1,12 @@
 'use strict';
-// The web zip as scripts/build-web.sh made it: one folder named for the
-// release, its entries in sorted order, each mode 0644, all of one date, no
-// extra fields (the machine's times and ids), a read-me on serving the page,
-// and every PNG compressed inside. Two builds of one commit then give the same
-// bytes (scripts/package.sh --check builds twice and compares).
+// A zip as scripts/build-web.sh or scripts/build-windows.sh made it: one
+// folder named for the release, its entries in sorted order, each mode 0644,
+// all of one date, no extra fields (the machine's times and ids), a read-me
+// that says how to start the program, and every PNG compressed inside. Two
+// builds of one commit then give the same bytes (scripts/package.sh --check
+// builds twice and compares).
 //
-// Usage: node ZipTest.js ZIP VERSION
+// Usage: node ZipTest.js web|windows ZIP VERSION
 
 const fs = require('fs');
 const zlib = require('zlib');
@@ -40,14 +41,25 @@ function pngCompressed(png) {
   return idat > 0 && ((png[idat + 6] >> 1) & 3) !== 0;
 }
 
+const kinds = {
+  web: {
+    folder: 'web',
+    files: ['index.html', 'parabola.js', 'parabola.wasm', 'README.txt', 'LICENSE', 'icon.png', 'manifest.webmanifest', 'sw.js'],
+    start: /http\.server --bind 127\.0\.0\.1 8000/,
+  },
+  windows: { folder: 'windows-x86_64', files: ['parabola.exe', 'README.txt', 'LICENSE.txt'], start: /parabola\.exe/ },
+};
+
 function main() {
-  const [file, version] = process.argv.slice(2);
+  const [kindName, file, version] = process.argv.slice(2);
+  const kind = kinds[kindName];
+  if (!kind) throw new Error(`no such kind of zip: ${kindName}`);
   const list = entries(fs.readFileSync(file));
-  const folder = `parabola-${version}-web/`;
+  const folder = `parabola-${version}-${kind.folder}/`;
   const problems = [];
   const names = list.map(e => e.name);
   if (names.join('\n') !== [...names].sort().join('\n')) problems.push(`entries out of order: ${names.join(', ')}`);
-  for (const want of ['index.html', 'parabola.js', 'parabola.wasm', 'README.txt', 'LICENSE', 'icon.png', 'manifest.webmanifest', 'sw.js'])
+  for (const want of kind.files)
     if (!names.includes(folder + want)) problems.push(`no ${folder}${want}`);
   for (const e of list) {
     if (!e.name.startsWith(folder)) problems.push(`${e.name} is outside ${folder}`);
@@ -56,8 +68,8 @@ function main() {
     if (e.extra) problems.push(`${e.name} has extra fields`);
     if (e.name.endsWith('.png') && !pngCompressed(e.data)) problems.push(`${e.name}'s pixels are stored uncompressed`);
   }
-  if (!/http\.server 8000/.test(list.find(e => e.name === `${folder}README.txt`)?.data.toString() ?? ''))
-    problems.push('the read-me does not say how to serve the page');
+  if (!kind.start.test(list.find(e => e.name === `${folder}README.txt`)?.data.toString() ?? ''))
+    problems.push('the read-me does not say how to start the program');
   if (problems.length) throw new Error(problems.join('\n'));
   console.log(`${file}: ${list.length} entries as they should be`);
 }
