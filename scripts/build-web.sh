@@ -12,11 +12,14 @@ version=$(sed -n 's/^project(parabola VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt
 [ -n "$version" ] || { echo "no version in CMakeLists.txt's project()" >&2; exit 1; }
 build=${1:-build-web}
 zip=$(realpath -m "${2:-dist/parabola-$version-web.zip}")
-# The icon tool runs here, on the build machine.
+# The icon tool and the first form's run here, on the build machine.
 cmake -S scripts/icons -B "$build/host" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build/host" >/dev/null
+cmake -S scripts/page -B "$build/host-page" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build/host-page" >/dev/null
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=scripts/emscripten.cmake \
-  -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF -DMAKE_ICON="$PWD/$build/host/make_icon" >/dev/null
+  -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF -DMAKE_ICON="$PWD/$build/host/make_icon" \
+  -DMAKE_FIRST_FORM="$PWD/$build/host-page/make_first_form" >/dev/null
 cmake --build "$build" --target parabola failonce
 
 # The zip holds the page in a folder named for the release, with nothing of

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <iterator>
 
+#include "Utf8.h"
+
 namespace {
 
 // Upper-case letters First..Last (every second one where Alternate) map to
@@ -69,48 +71,10 @@ bool InRun(const TRun& R, char32_t C) {
 // Marks that sit on a letter do not end a word.
 bool IsCombiningMark(char32_t C) { return (C >= 0x0300 && C <= 0x036F) || (C >= 0x0483 && C <= 0x0489); }
 
-// The character at Utf8[I], moving I past it; NoCharacter, past one byte, for a
-// byte that starts no well-formed sequence (overlong, surrogate, beyond U+10FFFF).
-char32_t Decode(std::string_view Utf8, std::size_t& I) {
-  auto Byte = [&](std::size_t K) { return static_cast<unsigned char>(Utf8[K]); };
-  unsigned char Lead = Byte(I);
-  std::size_t Size = Lead < 0x80 ? 1 : Lead < 0xC2 ? 0 : Lead < 0xE0 ? 2 : Lead < 0xF0 ? 3 : Lead < 0xF5 ? 4 : 0;
-  if (Size == 1) return ++I, Lead;
-  if (Size == 0 || I + Size > Utf8.size()) return ++I, NoCharacter;
-  char32_t C = Lead & (0x7F >> Size);
-  for (std::size_t K = 1; K < Size; ++K) {
-    if ((Byte(I + K) & 0xC0) != 0x80) return ++I, NoCharacter;
-    C = (C << 6) | (Byte(I + K) & 0x3F);
-  }
-  if ((Size == 3 && (C < 0x800 || (C >= 0xD800 && C <= 0xDFFF))) || (Size == 4 && (C < 0x10000 || C > 0x10FFFF)))
-    return ++I, NoCharacter;
-  I += Size;
-  return C;
-}
-
-void Encode(char32_t C, std::string& Out) {
-  auto Put = [&](unsigned V) { Out += static_cast<char>(V); };
-  if (C < 0x80) {
-    Put(C);
-  } else if (C < 0x800) {
-    Put(0xC0 | (C >> 6));
-    Put(0x80 | (C & 0x3F));
-  } else if (C < 0x10000) {
-    Put(0xE0 | (C >> 12));
-    Put(0x80 | ((C >> 6) & 0x3F));
-    Put(0x80 | (C & 0x3F));
-  } else {
-    Put(0xF0 | (C >> 18));
-    Put(0x80 | ((C >> 12) & 0x3F));
-    Put(0x80 | ((C >> 6) & 0x3F));
-    Put(0x80 | (C & 0x3F));
-  }
-}
-
 // Whether a cased letter follows Utf8[I], over any combining marks.
 bool CasedLetterFollows(std::string_view Utf8, std::size_t I) {
   while (I < Utf8.size()) {
-    char32_t C = Decode(Utf8, I);
+    char32_t C = DecodeUtf8(Utf8, I, NoCharacter);
     if (!IsCombiningMark(C)) return IsCased(C);
   }
   return false;
@@ -135,7 +99,7 @@ bool IsCased(char32_t C) {
 
 std::size_t FirstCharacterSize(std::string_view Utf8) {
   std::size_t I = 0;
-  if (!Utf8.empty()) Decode(Utf8, I);
+  if (!Utf8.empty()) DecodeUtf8(Utf8, I);
   return I;
 }
 
@@ -144,14 +108,14 @@ std::string LowerCase(std::string_view Utf8, std::size_t From) {
   bool AfterCasedLetter = false;  // over any combining marks
   for (std::size_t I = 0; I < Utf8.size();) {
     std::size_t Start = I;
-    char32_t C = Decode(Utf8, I);
+    char32_t C = DecodeUtf8(Utf8, I, NoCharacter);
     if (Start >= From) {
       if (C == NoCharacter)
         Out += Utf8[Start];
       else if (C == CapitalSigma && AfterCasedLetter && !CasedLetterFollows(Utf8, I))
-        Encode(FinalSigma, Out);
+        AppendUtf8(Out, FinalSigma);
       else
-        Encode(LowerCase(C), Out);
+        AppendUtf8(Out, LowerCase(C));
     }
     if (!IsCombiningMark(C)) AfterCasedLetter = C != NoCharacter && IsCased(C);
   }

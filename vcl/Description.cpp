@@ -2,28 +2,12 @@
 
 #include <cctype>
 
+#include "Utf8.h"
+
 namespace {
 
 bool IsNameStart(char C) { return std::isalpha(static_cast<unsigned char>(C)) || C == '_'; }
 bool IsNameChar(char C) { return std::isalnum(static_cast<unsigned char>(C)) || C == '_'; }
-
-void AppendUtf8(std::string& Out, unsigned long CodePoint) {
-  if (CodePoint < 0x80) {
-    Out += static_cast<char>(CodePoint);
-  } else if (CodePoint < 0x800) {
-    Out += static_cast<char>(0xC0 | (CodePoint >> 6));
-    Out += static_cast<char>(0x80 | (CodePoint & 0x3F));
-  } else if (CodePoint < 0x10000) {
-    Out += static_cast<char>(0xE0 | (CodePoint >> 12));
-    Out += static_cast<char>(0x80 | ((CodePoint >> 6) & 0x3F));
-    Out += static_cast<char>(0x80 | (CodePoint & 0x3F));
-  } else {
-    Out += static_cast<char>(0xF0 | (CodePoint >> 18));
-    Out += static_cast<char>(0x80 | ((CodePoint >> 12) & 0x3F));
-    Out += static_cast<char>(0x80 | ((CodePoint >> 6) & 0x3F));
-    Out += static_cast<char>(0x80 | (CodePoint & 0x3F));
-  }
-}
 
 class TParser {
 public:
@@ -136,7 +120,7 @@ private:
         while (Pos < Text.size() && std::isdigit(static_cast<unsigned char>(Text[Pos])) && Code <= 0x10FFFF)
           Code = Code * 10 + static_cast<unsigned long>(Text[Pos++] - '0');
         if (Pos == Start || Code > 0x10FFFF) Fail("a character code after '#'", PeekHere());
-        AppendUtf8(S, Code);
+        AppendUtf8(S, static_cast<char32_t>(Code));
       } else {
         return S;
       }

@@ -10,7 +10,8 @@
 //   end
 //
 // Values are integers (decimal, or hex after '$'), strings in single quotes
-// ('' for a quote; #1088 adds a character by its code point, and pieces join),
+// ('' for a quote; #1088 adds a character by its code point, a surrogate's as
+// U+FFFD, and pieces join),
 // names, and sets of names in brackets.
 
 #include <string>

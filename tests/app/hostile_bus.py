@@ -20,6 +20,10 @@ import struct
 import sys
 import threading
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import dbus_writer  # noqa: E402
+from dbus_writer import Out, strings  # noqa: E402
+
 SOCKET, MODE, LOG = sys.argv[1:4]
 ARGUMENT = sys.argv[4] if len(sys.argv) > 4 else ""
 BUS = "org.freedesktop.DBus"
@@ -32,73 +36,14 @@ def log(line):
         f.write(line + "\n")
 
 
-class Out:
-    def __init__(self):
-        self.b = bytearray()
-
-    def pad(self, n):
-        self.b += b"\0" * ((-len(self.b)) % n)
-
-    def byte(self, v):
-        self.b.append(v)
-
-    def u32(self, v):
-        self.pad(4)
-        self.b += struct.pack("<I", v)
-
-    def str(self, s):
-        s = s.encode()
-        self.u32(len(s))
-        self.b += s + b"\0"
-
-    def sig(self, s):
-        s = s.encode()
-        self.b += bytes([len(s)]) + s + b"\0"
+# Header fields of codes no bus defines and types this program never reads.
+ODD_FIELDS = [(200, "(sv)", strings("odd") + b"\x02at\0" + struct.pack("<I", 8) + b"\1" * 8),
+              (201, "v", b"\x01y\0\x07")]
 
 
 def message(kind, serial, fields, signature="", body=b""):
-    """fields: (code, type, value) of types s, o, u, or raw bytes for others."""
-    f = Out()
-    if MODE == "oddfields":
-        # Unknown codes with types this program never reads.
-        f.byte(200)
-        f.sig("(sv)")
-        f.pad(8)
-        f.str("odd")
-        f.sig("at")
-        f.u32(8)
-        f.pad(8)
-        f.b += b"\1" * 8
-        f.pad(8)
-        f.byte(201)
-        f.sig("v")
-        f.sig("y")
-        f.byte(7)
-    for code, typ, value in fields + ([(8, "g", signature)] if signature else []):
-        f.pad(8)
-        f.byte(code)
-        f.sig(typ)
-        if typ in "so":
-            f.str(value)
-        elif typ == "g":
-            f.sig(value)
-        else:
-            f.u32(value)
-    m = Out()
-    m.b += b"l" + bytes([kind, 0, 1])
-    m.u32(len(body))
-    m.u32(serial)
-    m.u32(len(f.b))
-    m.b += f.b
-    m.pad(8)
-    return bytes(m.b) + body
-
-
-def strings(*values):
-    o = Out()
-    for v in values:
-        o.str(v)
-    return bytes(o.b)
+    """fields: (code, type, value) as dbus_writer.message takes them."""
+    return dbus_writer.message(kind, serial, (ODD_FIELDS if MODE == "oddfields" else []) + fields, signature, body)
 
 
 def status(value_signature, value):

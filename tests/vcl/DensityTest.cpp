@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "ErrorBox.h"
+#include "FontPixels.h"
 #include "HeadlessSession.h"
 
 namespace {
@@ -119,4 +120,18 @@ TEST(Density, TheErrorBoxIsFittedLikeTheMainForm) {
     EXPECT_TRUE(Seen);
   }
   Drain(S);
+}
+
+// A positive height is the cell's, as the density rule measures text: the
+// character sized from it leaves text no taller than asked, and no font
+// vanishes; a negative one is the character's own.
+TEST(FontHeight, ACellHeightGivesTextThatFitsItAndACharacterHeightIsTaken) {
+  for (int Height = 1; Height <= 400; ++Height) {
+    TFont Cell, Character;
+    Cell.Height = Height;
+    Character.Height = -Height;
+    EXPECT_LE(THeadlessWindowSystem::Ascent(Cell) + THeadlessWindowSystem::Descent(Cell), Height) << Height;
+    EXPECT_GE(FontPixels(Cell), 1) << Height;
+    EXPECT_EQ(FontPixels(Character), Height);
+  }
 }

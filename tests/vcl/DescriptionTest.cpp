@@ -122,3 +122,14 @@ TEST(Description, RefusesObjectsNestedDeeperThanTheLimit) {
     }
   }
 }
+
+// A code UTF-8 cannot carry (a surrogate, half of a UTF-16 pair) stays one
+// character, the replacement, rather than bytes no reader takes.
+TEST(Description, ReadsEveryCodeAsOneWellFormedCharacter) {
+  const TDescription D = ParseDescription(
+      "object Form1: TForm1\n  Caption = #0#127#128#2047#2048#55295#55296#57343#57344#65535#65536#1114111\nend\n");
+  EXPECT_EQ(D.Properties[0].Value.Text,
+            std::string("\0\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEF\xBF\xBD\xEF\xBF\xBD\xEE\x80\x80"
+                        "\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",
+                        32));
+}

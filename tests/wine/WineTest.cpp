@@ -131,6 +131,14 @@ TEST_F(Wine, FigureWritesAreTheNativeOnes) {
   EXPECT_EQ(WithoutCarriageReturns(Windows.Stdout()), Want);
 }
 
+TEST_F(Wine, TextIsConvertedAtTheApiAsTheSystemDoesAndMalformedTextIsReplaced) {
+  TEnvChanges Env = WineEnv();
+  Env.emplace_back("DISPLAY", std::nullopt);
+  TProcess Windows({"wine", TEXT_AT_THE_API_EXE}, Env, Log("text"));
+  EXPECT_EQ(Windows.WaitForExit(std::chrono::seconds(60)), std::optional<int>(0))
+      << Windows.Stdout() << Windows.Stderr();
+}
+
 TEST_F(Wine, OpensWithItsButtonAndAPressPlotsExactlyTheFigure) {
   Open({PARABOLA_EXE});
   // The stored outer size, less the frame Wine gives a sizeable window with a caption.

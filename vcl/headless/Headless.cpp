@@ -3,15 +3,12 @@
 #include <algorithm>
 
 #include "DrawnButton.h"
+#include "FontPixels.h"
 #include "StdCtrls.h"
+#include "Utf8.h"
 #include "WindowSystems.h"
 
 namespace {
-
-std::size_t CodePoints(std::string_view Utf8) {
-  return static_cast<std::size_t>(
-      std::count_if(Utf8.begin(), Utf8.end(), [](char C) { return (static_cast<unsigned char>(C) & 0xC0) != 0x80; }));
-}
 
 // Paints into a form's pixels at an offset: the button's or the form's own.
 class THeadlessPainter : public TPainter {
@@ -26,7 +23,7 @@ public:
     (void)Font;
   }
   TTextExtent MeasureText(const TFont& Font, std::string_view Utf8) override {
-    return {static_cast<int>(CodePoints(Utf8)) * THeadlessWindowSystem::Advance(Font),
+    return {static_cast<int>(Utf8Length(Utf8)) * THeadlessWindowSystem::Advance(Font),
             THeadlessWindowSystem::Ascent(Font), THeadlessWindowSystem::Descent(Font)};
   }
 
@@ -49,8 +46,6 @@ private:
   TDrawnButton Face;
 };
 
-int FontPixels(const TFont& Font) { return Font.Height < 0 ? -Font.Height : std::max(1, Font.Height * 3 / 4); }
-
 bool Forced() { return false; }
 std::unique_ptr<TWindowSystem> Open(const std::string&) { return std::make_unique<THeadlessWindowSystem>(); }
 const TRegisteredWindowSystem Registered({"headless", -1, Forced, Open});
@@ -64,7 +59,7 @@ int THeadlessWindowSystem::Descent(const TFont& Font) { return (FontPixels(Font)
 THeadlessWindowSystem::~THeadlessWindowSystem() = default;
 
 TTextExtent THeadlessWindowSystem::MeasureText(const TFont& Font, std::string_view Utf8) {
-  return {static_cast<int>(CodePoints(Utf8)) * Advance(Font), Ascent(Font), Descent(Font)};
+  return {static_cast<int>(Utf8Length(Utf8)) * Advance(Font), Ascent(Font), Descent(Font)};
 }
 
 std::unique_ptr<TFormDriver> THeadlessWindowSystem::CreateFormWindow(TForm& Form) {

@@ -16,6 +16,7 @@
 #include "EventSources.h"
 #include "ReaderWatch.h"
 #include "SdBus.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -101,18 +102,13 @@ bool HasComponent(const TAccessible& A) { return A.Kind() != TAccessible::TKind:
 bool HasAction(const TAccessible& A) { return A.ActionCount() > 0; }
 bool HasText(const TAccessible& A) { return A.Kind() == TAccessible::TKind::Text; }
 
-// The code points of UTF-8 text, each as its bytes.
+// The characters of UTF-8 text, each as its bytes: a byte of no character is one of its own.
 std::vector<std::string> Characters(const std::string& Text) {
   std::vector<std::string> Out;
   for (std::size_t I = 0; I < Text.size();) {
-    std::size_t Length = 1;
-    const auto Lead = static_cast<unsigned char>(Text[I]);
-    if (Lead >= 0xF0) Length = 4;
-    else if (Lead >= 0xE0) Length = 3;
-    else if (Lead >= 0xC0) Length = 2;
-    Length = std::min(Length, Text.size() - I);
-    Out.push_back(Text.substr(I, Length));
-    I += Length;
+    const std::size_t Start = I;
+    DecodeUtf8(Text, I);
+    Out.push_back(Text.substr(Start, I - Start));
   }
   return Out;
 }
@@ -665,10 +661,8 @@ int TAtspiBridge::HandleText(sd_bus_message* M, const TAccessible& A, const std:
     if (Sd->sd_bus_message_read(M, "i", &Offset) < 0) return -EINVAL;
     std::int32_t Code = 0;
     if (Offset >= 0 && Offset < Count) {
-      const std::string& C = Chars[static_cast<std::size_t>(Offset)];
-      const auto Lead = static_cast<unsigned char>(C[0]);
-      Code = C.size() == 1 ? Lead : Lead & (0x7F >> C.size());
-      for (std::size_t I = 1; I < C.size(); ++I) Code = (Code << 6) | (static_cast<unsigned char>(C[I]) & 0x3F);
+      std::size_t Pos = 0;
+      Code = static_cast<std::int32_t>(DecodeUtf8(Chars[static_cast<std::size_t>(Offset)], Pos));
     }
     return Sd->sd_bus_message_append(R, "i", Code) >= 0;
   }

@@ -35,3 +35,7 @@ bool WaitForInput(int Fd);
 
 // Now, on the clock deadlines are on.
 std::uint64_t MonotonicMicroseconds();
+
+// The longest a backend waits for its window system from its start till its
+// first window shows: a server that does not answer ends the program, not hangs it.
+constexpr int ConnectDeadlineSeconds = 10;

@@ -1,6 +1,7 @@
 #include "FontRequest.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "Forms.h"
@@ -13,6 +14,11 @@ TPattern FontRequest(const TFont& F, double Size) {
   FcPatternAddInteger(P.get(), FC_WEIGHT, (F.Style & fsBold) ? FC_WEIGHT_BOLD : FC_WEIGHT_MEDIUM);
   FcPatternAddInteger(P.get(), FC_SLANT, (F.Style & fsItalic) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   return P;
+}
+
+void OpenToHeight(const TFont& F, const std::function<int(double Size)>& OpenAt) {
+  const double Size = std::abs(F.Height);
+  if (const int Cell = OpenAt(Size); F.Height > 0 && Cell > F.Height) OpenAt(Size * F.Height / Cell);
 }
 
 TFontSet RankForCharacters(FcPattern* Request, const std::vector<FcChar32>& Characters, TPattern& Asked) {

@@ -4,6 +4,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,6 +23,12 @@ using TFontSet = std::unique_ptr<FcFontSet, TFontSetFree>;
 // The font as asked at Size pixels, before fontconfig's substitutions. A
 // family the system lacks falls back to sans-serif, not to whatever the default is.
 TPattern FontRequest(const TFont& Font, double Size);
+
+// Opens the font at the size its height asks for, through OpenAt, which opens
+// it at a size in pixels (again and again, closing what it opened before) and
+// gives its cell height. A negative height is the character size itself; a
+// positive one is the cell height, and the font is shrunk until its cell fits.
+void OpenToHeight(const TFont& Font, const std::function<int(double Size)>& OpenAt);
 
 // Fontconfig's ranking of the installed fonts, best first, for Request with
 // Characters in it: how a character missing from the chosen font finds one

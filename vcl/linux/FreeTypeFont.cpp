@@ -6,6 +6,7 @@
 
 #include "Classes.h"
 #include "FontRequest.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -25,22 +26,6 @@ bool Flag(FcPattern* P, const char* Element, bool Default) {
 int Ceil26(FT_Pos V) { return static_cast<int>((V + 63) & -64) / 64; }
 int Floor26(FT_Pos V) { return static_cast<int>(V & -64) / 64; }
 int Round26(FT_Pos V) { return static_cast<int>((V + 32) & -64) / 64; }
-
-std::vector<FcChar32> Characters(std::string_view Utf8) {
-  std::vector<FcChar32> Chars;
-  const auto* Bytes = reinterpret_cast<const FcChar8*>(Utf8.data());
-  for (int Left = static_cast<int>(Utf8.size()); Left > 0;) {
-    FcChar32 C;
-    const int N = FcUtf8ToUcs4(Bytes, &C, Left);
-    if (N <= 0) {  // not UTF-8: the byte is skipped
-      ++Bytes, --Left;
-      continue;
-    }
-    Chars.push_back(C);
-    Bytes += N, Left -= N;
-  }
-  return Chars;
-}
 
 }  // namespace
 
@@ -104,7 +89,7 @@ TFreeTypeFont::TFace* TFreeTypeFont::OpenFace(FcPattern* Prepared) {
 }
 
 TFreeTypeFont::TFreeTypeFont(FT_Library ALibrary, const TFont& F) : Library(ALibrary) {
-  auto OpenAt = [&](double Size) {
+  OpenToHeight(F, [&](double Size) {
     TPattern Asked = FontRequest(F, Size);
     FcConfigSubstitute(nullptr, Asked.get(), FcMatchPattern);
     FcDefaultSubstitute(Asked.get());
@@ -121,11 +106,8 @@ TFreeTypeFont::TFreeTypeFont(FT_Library ALibrary, const TFont& F) : Library(ALib
     FDescent = -Floor26(M.descender);
     if (Request) FcPatternDestroy(Request);
     Request = Asked.release();
-  };
-  OpenAt(std::abs(F.Height));
-  // A positive height is the cell height: shrink the font until its cell fits.
-  if (const int Cell = FAscent + FDescent; F.Height > 0 && Cell > F.Height)
-    OpenAt(static_cast<double>(F.Height) * F.Height / Cell);
+    return FAscent + FDescent;
+  });
 }
 
 TFreeTypeFont::~TFreeTypeFont() {
@@ -179,7 +161,7 @@ const TFreeTypeFont::TGlyph& TFreeTypeFont::Glyph(TFace& Face, unsigned Index) {
 std::vector<TFreeTypeFont::TPlaced> TFreeTypeFont::Layout(std::string_view Utf8) {
   std::vector<TPlaced> Placed;
   std::vector<FcChar32> Lacking;  // no installed font has them, learnt in this call
-  for (FcChar32 C : Characters(Utf8)) {
+  for (FcChar32 C : DecodeUtf8(Utf8)) {
     TFace* By = Primary;
     unsigned Index = FT_Get_Char_Index(Primary->Face, C);
     if (!Index) {

@@ -193,7 +193,6 @@ private:
   bool SourceWorked = false;
 };
 
-constexpr int ConnectDeadlineSeconds = 10;
 // The largest scale believed, an output's integer one or a fractional one in
 // 120ths, as 480 dpi is on X: the form no longer fits beyond. A compositor's
 // larger scale is taken as this one.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ButtonWindow.h"
+#include "FontPixels.h"
 #include "Page.h"
 #include "StdCtrls.h"
 

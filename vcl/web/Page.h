@@ -32,7 +32,3 @@ void web_focus_button(std::intptr_t Id);
 
 void web_show_error_box(const char* Title, const char* Message);
 }
-
-// The pixel height of a font as the page sets it.
-struct TFont;
-int FontPixels(const TFont& Font);

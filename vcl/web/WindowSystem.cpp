@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "ButtonWindow.h"
+#include "FontPixels.h"
 #include "FormWindow.h"
 #include "LiveRegion.h"
 #include "Page.h"
@@ -60,8 +61,6 @@ std::unique_ptr<TWindowSystem> Open(const std::string&) { return std::make_uniqu
 const TRegisteredWindowSystem Registered({"web", 0, Offered, Open});
 
 }  // namespace
-
-int FontPixels(const TFont& Font) { return Font.Height < 0 ? -Font.Height : Font.Height; }
 
 std::string ExecutablePath() {
   char Path[2048];

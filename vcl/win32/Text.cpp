@@ -1,20 +1,36 @@
 #include "Win32.h"
 
+#include <cstdint>
 #include <vector>
 
+#include "Utf8.h"
+
 std::wstring ToUtf16(std::string_view Utf8) {
-  if (Utf8.empty()) return {};
-  int N = MultiByteToWideChar(CP_UTF8, 0, Utf8.data(), static_cast<int>(Utf8.size()), nullptr, 0);
-  std::wstring Out(static_cast<std::size_t>(N), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, Utf8.data(), static_cast<int>(Utf8.size()), Out.data(), N);
+  std::wstring Out;
+  Out.reserve(Utf8.size());
+  for (char32_t C : DecodeUtf8(Utf8)) {
+    if (C < 0x10000) {
+      Out += static_cast<wchar_t>(C);
+    } else {
+      C -= 0x10000;
+      Out += static_cast<wchar_t>(0xD800 + (C >> 10));
+      Out += static_cast<wchar_t>(0xDC00 + (C & 0x3FF));
+    }
+  }
   return Out;
 }
 
+// The system's text may hold half of a pair alone: that is U+FFFD.
 std::string ToUtf8(std::wstring_view Utf16) {
-  if (Utf16.empty()) return {};
-  int N = WideCharToMultiByte(CP_UTF8, 0, Utf16.data(), static_cast<int>(Utf16.size()), nullptr, 0, nullptr, nullptr);
-  std::string Out(static_cast<std::size_t>(N), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, Utf16.data(), static_cast<int>(Utf16.size()), Out.data(), N, nullptr, nullptr);
+  auto Unit = [&](std::size_t I) { return static_cast<char32_t>(static_cast<std::uint16_t>(Utf16[I])); };
+  std::string Out;
+  Out.reserve(Utf16.size());
+  for (std::size_t I = 0; I < Utf16.size(); ++I) {
+    char32_t C = Unit(I);
+    if (C >= 0xD800 && C <= 0xDBFF && I + 1 < Utf16.size() && Unit(I + 1) >= 0xDC00 && Unit(I + 1) <= 0xDFFF)
+      C = 0x10000 + ((C - 0xD800) << 10) + (Unit(++I) - 0xDC00);
+    AppendUtf8(Out, C);
+  }
   return Out;
 }
 

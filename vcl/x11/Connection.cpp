@@ -17,6 +17,7 @@
 #include <memory>
 #include <utility>
 
+#include "EventSources.h"
 #include "Font.h"
 
 namespace {

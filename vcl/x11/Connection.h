@@ -121,8 +121,6 @@ private:
   std::string First;
 };
 
-constexpr int ConnectDeadlineSeconds = 10;
-
 // The open connection; throws Exception when none is open.
 TXConnection& Connection();
 bool ConnectionIsOpen();

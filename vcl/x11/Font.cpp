@@ -11,6 +11,7 @@
 #include <string>
 
 #include "FontRequest.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -54,19 +55,14 @@ XftFont* OpenBest(Display* Dpy, FcPattern* Request) {
 
 TXFont::TXFont(Display* ADpy, int ScreenNumber, const TFont& F, bool Render) : Dpy(ADpy) {
   TPattern Completed;
-  auto OpenAt = [&](double Size) {
+  OpenToHeight(F, [&](double Size) {
+    if (Primary) XftFontClose(Dpy, Primary);
     TPattern Asked = FontRequest(F, Size);
     Completed = Complete(Dpy, ScreenNumber, Asked, Render);
     Primary = OpenBest(Dpy, Completed.get());
     if (!Primary) NoFont(F, Size);
-  };
-  const double Size = std::abs(F.Height);
-  OpenAt(Size);
-  // A positive height is the cell height: shrink the font until its cell fits.
-  if (const int Cell = Primary->ascent + Primary->descent; F.Height > 0 && Cell > F.Height) {
-    XftFontClose(Dpy, Primary);
-    OpenAt(Size * F.Height / Cell);
-  }
+    return Primary->ascent + Primary->descent;
+  });
   Request = Completed.release();
 }
 
@@ -115,18 +111,7 @@ void TXFont::FindFallbacks(const std::vector<FcChar32>& Missing) {
 }
 
 std::vector<TXFont::TGlyph> TXFont::Glyphs(std::string_view Utf8) {
-  std::vector<FcChar32> Chars;
-  const auto* Bytes = reinterpret_cast<const FcChar8*>(Utf8.data());
-  for (int Left = static_cast<int>(Utf8.size()); Left > 0;) {
-    FcChar32 C;
-    int N = FcUtf8ToUcs4(Bytes, &C, Left);
-    if (N <= 0) {  // not UTF-8: the byte is skipped
-      ++Bytes, --Left;
-      continue;
-    }
-    Chars.push_back(C);
-    Bytes += N, Left -= N;
-  }
+  const std::u32string Chars = DecodeUtf8(Utf8);
   std::vector<bool> InPrimary;
   std::vector<FcChar32> Missing;
   for (FcChar32 C : Chars) {

@@ -8,54 +8,8 @@ import os
 import struct
 import sys
 
-
-class Out:
-    def __init__(self, big=False):
-        self.b = bytearray()
-        self.e = ">" if big else "<"
-
-    def pad(self, n):
-        while len(self.b) % n:
-            self.b.append(0)
-
-    def u32(self, v):
-        self.pad(4)
-        self.b += struct.pack(self.e + "I", v)
-
-    def str(self, s):
-        s = s.encode()
-        self.u32(len(s))
-        self.b += s + b"\0"
-
-    def sig(self, s):
-        s = s.encode()
-        self.b += bytes([len(s)]) + s + b"\0"
-
-
-def message(kind, fields, signature, body, big=False, serial=7):
-    f = Out(big)
-    for code, typ, value in fields + ([(8, "g", signature)] if signature else []):
-        f.pad(8)
-        f.b.append(code)
-        f.sig(typ)
-        if typ in "so":
-            f.str(value)
-        elif typ == "g":
-            f.sig(value)
-        elif typ == "u":
-            f.u32(value)
-        else:
-            if typ.startswith("("):
-                f.pad(8)
-            f.b += value  # already laid out
-    m = Out(big)
-    m.b += (b"B" if big else b"l") + bytes([kind, 0, 1])
-    m.u32(len(body))
-    m.u32(serial)
-    m.u32(len(f.b))
-    m.b += f.b
-    m.pad(8)
-    return bytes(m.b) + bytes(body)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+from dbus_writer import Out, message, strings  # noqa: E402
 
 
 def dictionary(entries, big=False):
@@ -87,20 +41,16 @@ def nested_variants(levels):
     return lay
 
 
+SERIAL = 7  # of every seed's message
+
+
 def reply(serial, signature, body, big=False):
-    return message(2, [(5, "u", serial), (7, "s", ":1.1")], signature, body, big)
+    return message(2, SERIAL, [(5, "u", serial), (7, "s", ":1.1")], signature, body, big)
 
 
 def signal(sender, interface, member, signature, body):
-    return message(4, [(1, "o", "/org/freedesktop/DBus"), (2, "s", interface), (3, "s", member),
-                       (7, "s", sender)], signature, body)
-
-
-def strings(*values):
-    o = Out()
-    for v in values:
-        o.str(v)
-    return bytes(o.b)
+    return message(4, SERIAL, [(1, "o", "/org/freedesktop/DBus"), (2, "s", interface), (3, "s", member),
+                               (7, "s", sender)], signature, body)
 
 
 def main():
@@ -124,7 +74,7 @@ def main():
         reply(6, "(" * 32 + "y" + ")" * 32, b"\7"),
         reply(6, "aa{sv}", b"\0\0\0\0"),
         # An unknown header field before the known ones.
-        message(2, [(200, "(v)", b"\x01v\0\x01y\0\x09"), (5, "u", 4)], "b", b"\1\0\0\0"),
+        message(2, SERIAL, [(200, "(v)", b"\x01v\0\x01y\0\x09"), (5, "u", 4)], "b", b"\1\0\0\0"),
     ]
     seeds.append(seeds[1] + seeds[4])
     for seed in seeds:
