@@ -8,6 +8,7 @@
 #include <atspi/atspi.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -454,6 +455,38 @@ TEST_F(Accessibility, TheProgramIsFoundAgainAfterTheRegistryRestarts) {
   EXPECT_TRUE(Application());
   EXPECT_NE(Bus->RegistryProcess(), Registry);
   EXPECT_EQ(Registrations("parabola"), 1);
+}
+
+// A registry stopped while the program has the keyboard, with no other
+// client to call it: the program's next key has the bus start one, the
+// program is listed there again, and the keys after it reach the reader.
+TEST_F(Accessibility, AKeyInTheWindowBringsBackARegistryThatStopped) {
+  Launch(true);
+  TFormOnScreen F = OpenParabola();
+  ASSERT_TRUE(Focused(F.Client));
+  const std::string Address = Bus->AccessibilityAddress();
+  ASSERT_TRUE(WaitUntil([&] { return Bus->RegistryLists(Address, "parabola"); }));
+  const std::optional<pid_t> Registry = Bus->RegistryProcess();
+  ASSERT_TRUE(Registry);
+  kill(*Registry, SIGTERM);
+  ASSERT_TRUE(WaitUntil([&] { return kill(*Registry, 0) != 0; }));
+  ASSERT_FALSE(WaitUntil([&] { return Bus->RegistryProcess().has_value(); }, 1s)) << "something else started it";
+
+  Screen->Key(XK_a);
+  ASSERT_TRUE(WaitUntil([&] { return Bus->RegistryProcess().has_value(); })) << "no key brought it back";
+  EXPECT_NE(Bus->RegistryProcess(), Registry);
+  EXPECT_TRUE(WaitUntil([&] { return Bus->RegistryLists(Address, "parabola"); }));
+
+  ListenForKeys();
+  KeysSeen.clear();
+  Screen->Key(XK_b);
+  // A restarted registry has been seen to report the release twice: each key
+  // is looked for, not the exact sequence.
+  for (const TKeySeen& K : {TKeySeen{XK_b, true, "b"}, TKeySeen{XK_b, false, "b"}})
+    EXPECT_TRUE(WaitUntil([&] {
+      Pump();
+      return std::find(KeysSeen.begin(), KeysSeen.end(), K) != KeysSeen.end();
+    })) << (K.Pressed ? "press" : "release");
 }
 
 // So does an accessibility bus that comes back after it died.

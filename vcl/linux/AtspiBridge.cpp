@@ -377,7 +377,10 @@ private:
 };
 
 bool TAtspiBridge::OfferKey(const TReaderKey& Key) {
-  if (!Registered) return false;
+  // A registry gone with no successor: this key, offered as to it, lets the
+  // bus start one, which embeds us when it takes the name.
+  const bool Restarting = !Registered && Bus && !Unique.empty() && RegistryOwner.empty() && !EmbedPending;
+  if (!Registered && !Restarting) return false;
   sd_bus_message* M = nullptr;
   if (Sd->sd_bus_message_new_method_call(Bus, &M, RegistryName, ControllerPath, ControllerInterface,
                                          "NotifyListenersSync") < 0)
