@@ -27,6 +27,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "Forms.h"
 #include "Graphics.h"
@@ -48,6 +50,17 @@ public:
   // The button's face and press logic where the layer draws buttons itself;
   // null where the window system's own button does both.
   virtual TDrawnButton* DrawnButton() { return nullptr; }
+};
+
+// A box on a title bar that a window draws itself.
+enum class TTitleBox { Minimize, Maximize, Close };
+
+struct TTitleBar {
+  struct TPlace {
+    int X = 0, Y = 0, Width = 0, Height = 0;
+  };
+  TPlace Caption;
+  std::vector<std::pair<TTitleBox, TPlace>> Boxes;  // left to right
 };
 
 // A form's top-level window and the surface its canvas draws on.
@@ -76,6 +89,12 @@ public:
   virtual bool FrameExtents(int& /*Left*/, int& /*Right*/, int& /*Top*/, int& /*Bottom*/) { return false; }
   // Asks for the keyboard, where the window system lets a program ask.
   virtual void Activate() {}
+  // Where the window draws its own title bar: its caption's place and its
+  // boxes', in the client area's terms (the bar lies above it, at negative Y).
+  // False where the system or a window manager frames the window.
+  virtual bool DrawnTitleBar(TTitleBar& /*Bar*/) const { return false; }
+  // Does what the box does when the pointer clicks it.
+  virtual void PressTitleBox(TTitleBox /*Box*/) {}
 };
 
 class TWindowSystem {

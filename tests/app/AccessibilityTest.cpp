@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -321,6 +322,62 @@ TEST_F(Accessibility, OnWaylandAReaderFindsAndPressesTheButton) {
     return !Shot.Rgb.empty() && FindWindow(Shot, 0xF0F0F0, W) &&
            Shot.At(W.Client.X + 250, W.Client.Y + 113) == 0xFF0000 && Shot.At(W.Client.X + 300, W.Client.Y + 27) == 0xFF0000;
   })) << Program->Stderr();
+}
+
+// The frame the program draws itself on Wayland is there as a title bar is
+// in any window: its caption a label, its boxes push buttons that click as
+// the pointer does, all above the client area, left to right.
+TEST_F(Accessibility, OnWaylandTheOwnFramesCaptionAndBoxesAreThere) {
+  Launch(true);
+  TWeston Weston(TWestonBackend::Headless);
+  TEnvChanges Env = Bus->Environment();
+  for (const auto& Change : Weston.ClientEnv()) Env.push_back(Change);
+  auto Program = Weston.Start({PARABOLA_PATH}, Env);
+  AtspiAccessible* Frame = ChildWith(Application(), ATSPI_ROLE_FRAME, "Form1");
+  ASSERT_TRUE(Frame) << Program->Stderr();
+  AtspiAccessible* Caption = ChildWith(Frame, ATSPI_ROLE_LABEL, "Form1");
+  ASSERT_TRUE(Caption);
+  AtspiText* Words = atspi_accessible_get_text_iface(Caption);
+  ASSERT_TRUE(Words);
+  EXPECT_EQ(Text(atspi_text_get_text(Words, 0, -1, nullptr)), "Form1");
+  g_object_unref(Words);
+  TRect Left = ExtentsOf(Caption, ATSPI_COORD_TYPE_WINDOW);
+  EXPECT_LT(Left.Y + Left.H, 1) << "above the client area: " << ToString(Left);
+  EXPECT_GT(Left.W, 0);
+
+  std::map<std::string, AtspiAccessible*> Boxes;
+  for (const char* Name : {"Minimize", "Maximize", "Close"}) {
+    SCOPED_TRACE(Name);
+    AtspiAccessible* Box = ChildWith(Frame, ATSPI_ROLE_PUSH_BUTTON, Name);
+    ASSERT_TRUE(Box);
+    Boxes[Name] = Box;
+    const TRect Place = ExtentsOf(Box, ATSPI_COORD_TYPE_WINDOW);
+    EXPECT_GE(Place.X, Left.X + Left.W) << ToString(Place) << " beside " << ToString(Left);
+    EXPECT_LT(Place.Y + Place.H, 1);
+    EXPECT_GT(Place.W, 0);
+    Left = Place;
+    for (AtspiStateType S : {ATSPI_STATE_ENABLED, ATSPI_STATE_SENSITIVE, ATSPI_STATE_SHOWING, ATSPI_STATE_VISIBLE})
+      EXPECT_TRUE(Has(Box, S)) << "state " << S;
+    EXPECT_FALSE(Has(Box, ATSPI_STATE_FOCUSABLE)) << "the pointer's only, as the boxes are";
+    AtspiAction* Action = atspi_accessible_get_action_iface(Box);
+    ASSERT_TRUE(Action);
+    EXPECT_EQ(atspi_action_get_n_actions(Action, nullptr), 1);
+    EXPECT_EQ(Text(atspi_action_get_action_name(Action, 0, nullptr)), "click");
+    g_object_unref(Action);
+  }
+
+  // Maximize fills the output, and Close ends the program.
+  const int Before = ExtentsOf(Frame, ATSPI_COORD_TYPE_WINDOW).W;
+  auto Click = [](AtspiAccessible* Box) {
+    AtspiAction* Action = atspi_accessible_get_action_iface(Box);
+    const bool Done = atspi_action_do_action(Action, 0, nullptr);
+    g_object_unref(Action);
+    return Done;
+  };
+  ASSERT_TRUE(Click(Boxes["Maximize"]));
+  EXPECT_TRUE(WaitUntil([&] { return ExtentsOf(Frame, ATSPI_COORD_TYPE_WINDOW).W > Before; }));
+  ASSERT_TRUE(Click(Boxes["Close"]));
+  EXPECT_EQ(Program->WaitForExit(), 0) << Program->Stderr();
 }
 
 TEST_F(Accessibility, AnErrorBoxIsAnAlertWithItsMessageThatItsButtonCloses) {

@@ -87,7 +87,7 @@ std::optional<TAccessible> ObjectAt(const char* Path) {
   if (std::strncmp(Path, PathPrefix, Prefix) != 0 || Path[Prefix] != '/') return std::nullopt;
   const char* Id = Path + Prefix + 1;
   const char Kind = Id[0];
-  if (Kind != 'f' && Kind != 'b' && Kind != 'd' && Kind != 't') return std::nullopt;
+  if (!Kind || !std::strchr("fbdtnmxc", Kind)) return std::nullopt;
   // Digits only, as we write them: no sign, space or leading zero.
   if (Id[1] < '1' || Id[1] > '9' || std::strlen(Id + 1) > 10) return std::nullopt;
   char* End = nullptr;
@@ -99,7 +99,7 @@ std::optional<TAccessible> ObjectAt(const char* Path) {
 
 bool HasComponent(const TAccessible& A) { return A.Kind() != TAccessible::TKind::App; }
 bool HasAction(const TAccessible& A) { return A.ActionCount() > 0; }
-bool HasText(const TAccessible& A) { return A.Kind() == TAccessible::TKind::Text; }
+bool HasText(const TAccessible& A) { return A.Role() == TAccessibleRole::Label; }
 
 // The code points of UTF-8 text, each as its bytes.
 std::vector<std::string> Characters(const std::string& Text) {
