@@ -156,6 +156,13 @@ protected:
     return Open({PARABOLA_PATH}, "Form1", Env);
   }
 
+  // Native on a headless weston, on this session.
+  std::unique_ptr<TProcess> OpenParabolaOn(TWeston& Weston) {
+    TEnvChanges Env = Bus->Environment();
+    for (const auto& Change : Weston.ClientEnv()) Env.push_back(Change);
+    return Weston.Start({PARABOLA_PATH}, Env);
+  }
+
   // The program's application object, once the registry has it.
   AtspiAccessible* Application(std::chrono::milliseconds Limit = WaitLimit, const std::string& Name = "parabola") {
     AtspiAccessible* Found = nullptr;
@@ -303,9 +310,7 @@ TEST_F(Accessibility, ItsClickDrawsTheFigureAndTheDescriptionsSayWhileItIsShown)
 TEST_F(Accessibility, OnWaylandAReaderFindsAndPressesTheButton) {
   Launch(true);
   TWeston Weston(TWestonBackend::Headless);
-  TEnvChanges Env = Bus->Environment();
-  for (const auto& Change : Weston.ClientEnv()) Env.push_back(Change);
-  auto Program = Weston.Start({PARABOLA_PATH}, Env);
+  auto Program = OpenParabolaOn(Weston);
   AtspiAccessible* Frame = ChildWith(Application(), ATSPI_ROLE_FRAME, "Form1");
   AtspiAccessible* Button = ChildWith(Frame, ATSPI_ROLE_PUSH_BUTTON, "рисовать");
   AtspiAccessible* Drawing = ChildWith(Frame, ATSPI_ROLE_DRAWING_AREA, "");
@@ -330,9 +335,7 @@ TEST_F(Accessibility, OnWaylandAReaderFindsAndPressesTheButton) {
 TEST_F(Accessibility, OnWaylandTheOwnFramesCaptionAndBoxesAreThere) {
   Launch(true);
   TWeston Weston(TWestonBackend::Headless);
-  TEnvChanges Env = Bus->Environment();
-  for (const auto& Change : Weston.ClientEnv()) Env.push_back(Change);
-  auto Program = Weston.Start({PARABOLA_PATH}, Env);
+  auto Program = OpenParabolaOn(Weston);
   AtspiAccessible* Frame = ChildWith(Application(), ATSPI_ROLE_FRAME, "Form1");
   ASSERT_TRUE(Frame) << Program->Stderr();
   AtspiAccessible* Caption = ChildWith(Frame, ATSPI_ROLE_LABEL, "Form1");
