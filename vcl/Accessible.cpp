@@ -251,7 +251,8 @@ unsigned TAccessible::States() const {
   const bool Modal = Application.ModalForm() == F;
   switch (FKind) {
     case TKind::Frame:
-      S |= asResizable;
+      // A box of fixed size, the error box among them, cannot be resized.
+      if (F->BorderStyle == TFormBorderStyle::bsSizeable) S |= asResizable;
       if (Modal) S |= asModal;
       if (F->Active()) S |= asActive;
       break;

@@ -401,6 +401,20 @@ TEST_F(Accessibility, AnErrorBoxIsAnAlertWithItsMessageThatItsButtonCloses) {
   EXPECT_EQ(NameOf(Message), "Error creating window device context");
   AtspiAccessible* OK = ChildWith(Box, ATSPI_ROLE_PUSH_BUTTON, "OK");
   ASSERT_TRUE(OK);
+  // Its states as a reader gets them: a modal box of fixed size; the message
+  // takes no keyboard, the button does.
+  const struct {
+    AtspiAccessible* Object;
+    std::vector<AtspiStateType> On, Off;
+  } States[] = {
+      {Box, {ATSPI_STATE_MODAL, ATSPI_STATE_SHOWING, ATSPI_STATE_VISIBLE, ATSPI_STATE_ENABLED}, {ATSPI_STATE_RESIZABLE}},
+      {Message, {ATSPI_STATE_SHOWING, ATSPI_STATE_VISIBLE}, {ATSPI_STATE_FOCUSABLE, ATSPI_STATE_RESIZABLE}},
+      {OK, {ATSPI_STATE_FOCUSABLE, ATSPI_STATE_SENSITIVE, ATSPI_STATE_ENABLED}, {ATSPI_STATE_RESIZABLE}},
+  };
+  for (const auto& C : States) {
+    for (AtspiStateType S : C.On) EXPECT_TRUE(Has(C.Object, S)) << NameOf(C.Object) << " lacks state " << S;
+    for (AtspiStateType S : C.Off) EXPECT_FALSE(Has(C.Object, S)) << NameOf(C.Object) << " has state " << S;
+  }
   // The message and its button, nothing else; the message as text, in a place of its own.
   EXPECT_EQ(ChildrenOf(Box).size(), 2u);
   AtspiText* Words = atspi_accessible_get_text_iface(Message);

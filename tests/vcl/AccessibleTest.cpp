@@ -229,3 +229,51 @@ TEST(Accessible, AModalBoxBlocksTheFormsBehindItAndIsAnAlertOfItsMessage) {
   EXPECT_TRUE(OK.DoAction(0));
   EXPECT_EQ(F.OKClicks, 1);
 }
+
+// Every object's states, each against what its window can do: a sizeable
+// window is resizable and the error box is not; what a modal box blocks is
+// neither enabled nor sensitive; only buttons take the keyboard, and only the
+// focused one of the window that has it is focused.
+TEST(Accessible, EveryStateIsWhatTheWindowCanDo) {
+  THeadlessWindowSystem& S = Headless();
+  TProbeMain& F = Main();
+  F.Show();
+  S.PostInput(F, {TInputKind::FocusGained});
+  Drain(S);
+  const unsigned Shown = asShowing | asVisible, Input = asEnabled | asSensitive;
+  struct TCase {
+    const char* What;
+    TAccessible Object;
+    unsigned States;
+  };
+  auto Check = [](const std::vector<TCase>& Cases) {
+    for (const TCase& C : Cases) EXPECT_EQ(C.Object.States(), C.States) << C.What;
+  };
+  const TAccessible Frame = TAccessible::FrameOf(F), OK = TAccessible::ButtonOf(*F.OK),
+                    Quit = TAccessible::ButtonOf(*F.Quit), Drawing = TAccessible::DrawingOf(F);
+  Check({{"the main form", Frame, Shown | Input | asActive | asResizable},
+         {"its focused button", OK, Shown | Input | asFocusable | asFocused | asDefault},
+         {"its other button", Quit, Shown | Input | asFocusable},
+         {"its drawing", Drawing, Shown | Input},
+         {"the application", TAccessible::ApplicationObject(), 0u}});
+
+  bool Seen = false;
+  S.Post([&] {
+    auto& Box = dynamic_cast<TErrorBox&>(*S.ShownForm(Application.Title));
+    S.PostInput(F, {TInputKind::FocusLost});
+    S.PostInput(Box, {TInputKind::FocusGained});
+    S.Post([&] {
+      Check({{"the main form under the box", Frame, Shown | asResizable},
+             {"its focused button under the box", OK, Shown | asFocusable | asDefault},
+             {"its other button under the box", Quit, Shown | asFocusable},
+             {"its drawing under the box", Drawing, Shown},
+             {"the error box", TAccessible::FrameOf(Box), Shown | Input | asActive | asModal},
+             {"its message", TAccessible::TextOf(Box), Shown | Input},
+             {"its button", TAccessible::ButtonOf(Box.OK()), Shown | Input | asFocusable | asFocused | asDefault}});
+      Seen = true;
+      TAccessible::ButtonOf(Box.OK()).DoAction(0);
+    });
+  });
+  Application.ShowException(Exception("Error creating window device context"));
+  EXPECT_TRUE(Seen);
+}
