@@ -39,6 +39,15 @@ void Drain(THeadlessWindowSystem& S) {
   while (S.Pending()) Application.HandleMessage();
 }
 
+// The main form shown, its window given the keyboard.
+TProbeMain& ShownWithTheKeyboard(THeadlessWindowSystem& S) {
+  TProbeMain& F = Main();
+  F.Show();
+  S.PostInput(F, {TInputKind::FocusGained});
+  Drain(S);
+  return F;
+}
+
 // A drawing the way the figure makes one: pixels, then what they show.
 void Draw(TForm& F, int X, int Y, int Count, const std::string& What) {
   for (int I = 0; I < Count; ++I) F.Canvas.Pixels(X + I, Y) = clRed;
@@ -127,10 +136,7 @@ TEST(Accessible, ClickPressesAsThePointerDoes) {
 
 TEST(Accessible, TheDrawingIsDescribedUntilRepaintsEraseIt) {
   THeadlessWindowSystem& S = Headless();
-  TProbeMain& F = Main();
-  F.Show();
-  S.PostInput(F, {TInputKind::FocusGained});
-  Drain(S);
+  TProbeMain& F = ShownWithTheKeyboard(S);
   const TAccessible Drawing = TAccessible::DrawingOf(F), OK = TAccessible::ButtonOf(*F.OK),
                     Quit = TAccessible::ButtonOf(*F.Quit);
   TRecorder R;
@@ -236,10 +242,7 @@ TEST(Accessible, AModalBoxBlocksTheFormsBehindItAndIsAnAlertOfItsMessage) {
 // focused one of the window that has it is focused.
 TEST(Accessible, EveryStateIsWhatTheWindowCanDo) {
   THeadlessWindowSystem& S = Headless();
-  TProbeMain& F = Main();
-  F.Show();
-  S.PostInput(F, {TInputKind::FocusGained});
-  Drain(S);
+  TProbeMain& F = ShownWithTheKeyboard(S);
   const unsigned Shown = asShowing | asVisible, Input = asEnabled | asSensitive;
   struct TCase {
     const char* What;
