@@ -112,8 +112,12 @@ enum class TAccessibleEvent {
   Focused,              // On: the button got the keyboard focus; off: lost it
   Pressed,              // the button's face went down (On) or up
   Shown,                // the frame appeared (On) or went
-  DescriptionChanged,   // the description is now Description()
+  DescriptionChanged,   // the description is now Description(), perhaps empty
 };
+
+// What a reader is told when a description becomes empty: readers say
+// nothing of an empty one, and a drawing that went should be heard going.
+inline constexpr const char* DescriptionGone = "The drawing is erased.";
 
 class TAccessibilityListener {
 public:

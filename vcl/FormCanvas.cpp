@@ -10,15 +10,17 @@ void TFormCanvas::SetPixel(int X, int Y, TColor Color) {
   TFormDriver* Driver = Surface.ContainerDriver();
   if (!Driver) throw EOutOfResources("Error creating window device context");
   Driver->SetPixel(X, Y, Color);
-  if (AccessibilityListener && X >= 0 && Y >= 0 && X < Driver->ClientWidth() && Y < Driver->ClientHeight())
-    Notes.Drawn(X, Y);
+  // Noted whether or not a reader listens: one that comes later finds the
+  // drawing described.
+  if (X >= 0 && Y >= 0 && X < Driver->ClientWidth() && Y < Driver->ClientHeight()) Notes.Drawn(X, Y, Color);
 }
 
-void TFormCanvas::Describe(const std::string& What) {
-  if (!AccessibilityListener) return;
-  Notes.Describe(What);
-  // Said again even when the words are the same: the drawing is new.
-  NotesChanged();
+void TFormCanvas::Describe(const std::string& Whole, const std::vector<TPart>& Parts) {
+  const bool SaidSomething = !Notes.Text().empty();
+  Notes.Describe(Whole, Parts);
+  // Said again even when the words are the same: the drawing is new. A
+  // drawing wholly off the window is nothing to say.
+  if (SaidSomething || !Notes.Text().empty()) NotesChanged();
 }
 
 void TFormCanvas::Erased(int X, int Y, int Width, int Height, bool More) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "CanvasNotes.h"
 #include "Graphics.h"
@@ -18,7 +19,7 @@ public:
   TFormCanvas(TControl& ASurface, std::function<void()> ANotesChanged)
       : Surface(ASurface), NotesChanged(std::move(ANotesChanged)) {}
 
-  void Describe(const std::string& What) override;
+  void Describe(const std::string& Whole, const std::vector<TPart>& Parts = {}) override;
   // What the drawing shows, in words; empty once repaints have erased it.
   std::string Described() const { return Notes.Text(); }
   // More: the window system says more of one repaint follows, and the words

@@ -177,6 +177,14 @@ protected:
         Limit);
     return Found;
   }
+  // The main form's frame, its button and its drawing, once the registry has them.
+  struct TParts {
+    AtspiAccessible *Frame, *Button, *Drawing;
+  };
+  TParts PartsOfParabola() {
+    AtspiAccessible* Frame = ChildWith(Application(), ATSPI_ROLE_FRAME, "Form1");
+    return {Frame, ChildWith(Frame, ATSPI_ROLE_PUSH_BUTTON, "рисовать"), ChildWith(Frame, ATSPI_ROLE_DRAWING_AREA, "")};
+  }
   // How many applications of that name the registry lists.
   int Registrations(const std::string& Name) {
     int Count = 0;
@@ -271,9 +279,7 @@ TEST_F(Accessibility, ItsClickDrawsTheFigureAndTheDescriptionsSayWhileItIsShown)
   Listen({"object:property-change:accessible-description"});
   TFormOnScreen F = OpenParabola();
   ASSERT_TRUE(Focused(F.Client));
-  AtspiAccessible* Frame = ChildWith(Application(), ATSPI_ROLE_FRAME, "Form1");
-  AtspiAccessible* Button = ChildWith(Frame, ATSPI_ROLE_PUSH_BUTTON, "рисовать");
-  AtspiAccessible* Drawing = ChildWith(Frame, ATSPI_ROLE_DRAWING_AREA, "");
+  const auto [Frame, Button, Drawing] = PartsOfParabola();
   ASSERT_TRUE(Button && Drawing);
 
   AtspiAction* Action = atspi_accessible_get_action_iface(Button);
@@ -295,14 +301,65 @@ TEST_F(Accessibility, ItsClickDrawsTheFigureAndTheDescriptionsSayWhileItIsShown)
   ASSERT_TRUE(WaitUntil([&] { return Screen->Viewable(F.Client); }));
   ASSERT_TRUE(ShowsNoFigure(F));
   EXPECT_TRUE(WaitUntil([&] { return DescriptionOf(Drawing).empty() && DescriptionOf(Button).empty(); }));
-  // And a reader hears that nothing is left, never that part is.
-  EXPECT_TRUE(EventArrives("object:property-change:accessible-description", "рисовать", 0, ""));
+  // And a reader hears, once, that nothing is left, never that part is.
+  EXPECT_TRUE(EventArrives("object:property-change:accessible-description", "рисовать", 0, "The drawing is erased."));
+  Pump();
+  EXPECT_EQ(std::count_if(Events.begin(), Events.end(),
+                          [](const TEvent& E) { return E.Source == "рисовать" && E.Text == "The drawing is erased."; }),
+            1);
   for (const TEvent& E : Events) EXPECT_EQ(E.Text.find("part of"), std::string::npos) << E.Text;
 
   // A press with the pointer says it again.
   PressButton(F);
   EXPECT_TRUE(ShowsFigure(F));
   EXPECT_TRUE(WaitUntil([&] { return DescriptionOf(Drawing) == Said; }));
+}
+
+// A window covering all of the curve but only some of the axis leaves, when
+// it goes, words naming what remains: part of the axis, and no curve.
+TEST_F(Accessibility, ACoverThatErasesTheCurveAndSomeOfTheAxisLeavesWordsOfTheAxisAlone) {
+  Launch(true);
+  Listen({"object:property-change:accessible-description"});
+  TFormOnScreen F = OpenParabola();
+  ASSERT_TRUE(Focused(F.Client));
+  AtspiAccessible* Drawing = PartsOfParabola().Drawing;
+  ASSERT_TRUE(Drawing);
+  PressButton(F);
+  ASSERT_TRUE(ShowsFigure(F));
+  ASSERT_TRUE(WaitUntil([&] { return DescriptionOf(Drawing).find("parabola") != std::string::npos; }));
+
+  // The curve lies right of x 200 and below y 162 of the client area, the
+  // axis's upper half above y 150.
+  const TRect Client = ClientArea(F);
+  Display* Dpy = Screen->Dpy();
+  XSetWindowAttributes Attributes{};
+  Attributes.override_redirect = True;
+  const Window Cover = XCreateWindow(Dpy, DefaultRootWindow(Dpy), Client.X + 195, Client.Y + 150,
+                                     static_cast<unsigned>(Client.W), static_cast<unsigned>(Client.H), 0,
+                                     CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect, &Attributes);
+  XMapRaised(Dpy, Cover);
+  XSync(Dpy, False);
+  ASSERT_TRUE(WaitUntil([&] { return Screen->Viewable(Cover); }));
+  XDestroyWindow(Dpy, Cover);
+  XSync(Dpy, False);
+  EXPECT_TRUE(WaitUntil([&] { return DescriptionOf(Drawing) == "part of the red axis"; })) << DescriptionOf(Drawing);
+  EXPECT_TRUE(EventArrives("object:property-change:accessible-description", "рисовать", 0, "part of the red axis"));
+}
+
+// A press while no reader is on, then a reader: it finds the drawing described.
+TEST_F(Accessibility, AReaderStartedAfterAPressHearsWhatWasDrawn) {
+  Launch(false);
+  TFormOnScreen F = OpenParabola();
+  ASSERT_TRUE(Focused(F.Client));
+  PressButton(F);
+  ASSERT_TRUE(ShowsFigure(F));
+  Bus->SetEnabled(true);
+  const auto [Frame, Button, Drawing] = PartsOfParabola();
+  ASSERT_TRUE(Drawing && Button);
+  const std::string Said = DescriptionOf(Drawing);
+  EXPECT_NE(Said.find("red axis"), std::string::npos) << Said;
+  EXPECT_NE(Said.find("parabola"), std::string::npos) << Said;
+  EXPECT_EQ(DescriptionOf(Button), Said);
 }
 
 // Native on Wayland the bridge waits in that loop too: a reader finds the

@@ -180,14 +180,18 @@ TEST(Accessible, TheDrawingIsDescribedUntilRepaintsEraseIt) {
   EXPECT_EQ(Drawing.Description(), "");
 }
 
-TEST(Accessible, NothingIsKeptWhileNoOneListens) {
+// What was drawn while no one listened is there for a reader that comes
+// later, and so is what repaints did to it meanwhile.
+TEST(Accessible, WhatWasDrawnWhileNoOneListenedIsDescribedLater) {
   THeadlessWindowSystem& S = Headless();
   TProbeMain& F = Main();
   F.Show();
   Drain(S);
   ASSERT_EQ(AccessibilityListener, nullptr);
   Draw(F, 200, 100, 20, "a red line");
-  EXPECT_EQ(TAccessible::DrawingOf(F).Description(), "");
+  F.ClientErased(0, 0, 205, 200);
+  TRecorder R;
+  EXPECT_EQ(TAccessible::DrawingOf(F).Description(), "part of a red line");
 }
 
 // Under the error box the main form takes no input, and says so: its button

@@ -189,9 +189,11 @@ public:
         Emit(Path, "org.a11y.atspi.Event.Object", "StateChanged", "showing", On);
         EmitChildrenChanged(Path, On);
         break;
-      case TAccessibleEvent::DescriptionChanged:
-        EmitDescription(Path, A.Description());
+      case TAccessibleEvent::DescriptionChanged: {
+        const std::string Said = A.Description();
+        EmitDescription(Path, Said.empty() ? DescriptionGone : Said);
         break;
+      }
     }
   }
 
