@@ -125,7 +125,8 @@ public:
   virtual void Notify(const TAccessible& Object, TAccessibleEvent Event, bool On) = 0;
 };
 
-// Null while no reader listens; the layer then pays only this test.
+// Null while no reader listens; the layer then pays only this test, and the
+// drawing's notes, kept for a reader that comes later.
 extern TAccessibilityListener* AccessibilityListener;
 
 inline void NotifyAccessibility(const TAccessible& Object, TAccessibleEvent Event, bool On = true) {

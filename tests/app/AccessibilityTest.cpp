@@ -404,6 +404,10 @@ TEST_F(Accessibility, OnWaylandTheOwnFramesCaptionAndBoxesAreThere) {
   TRect Left = ExtentsOf(Caption, ATSPI_COORD_TYPE_WINDOW);
   EXPECT_LT(Left.Y + Left.H, 1) << "above the client area: " << ToString(Left);
   EXPECT_GT(Left.W, 0);
+  // The frame's place on the screen takes in its title bar.
+  const TRect Outer = ExtentsOf(Frame, ATSPI_COORD_TYPE_SCREEN), Bar = ExtentsOf(Caption, ATSPI_COORD_TYPE_SCREEN);
+  EXPECT_TRUE(Outer.X <= Bar.X && Outer.Y <= Bar.Y && Bar.X + Bar.W <= Outer.X + Outer.W)
+      << ToString(Bar) << " outside " << ToString(Outer);
 
   std::map<std::string, AtspiAccessible*> Boxes;
   for (const char* Name : {"Minimize", "Maximize", "Close"}) {

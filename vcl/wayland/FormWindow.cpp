@@ -501,6 +501,15 @@ void TWlFormWindow::FrameAction(TFramePart Part) {
     xdg_toplevel_set_minimized(Toplevel);
 }
 
+bool TWlFormWindow::FrameExtents(int& Left, int& Right, int& Top, int& Bottom) {
+  if (!Frame.Drawn()) return false;
+  Left = Frame.Left();
+  Right = Frame.Width() - Frame.Left();
+  Top = Frame.Top();
+  Bottom = Frame.Height() - Frame.Top();
+  return true;
+}
+
 bool TWlFormWindow::DrawnTitleBar(TTitleBar& Bar) const {
   if (!Frame.Drawn()) return false;
   const int W = Image.Width();

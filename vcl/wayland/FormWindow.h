@@ -35,6 +35,8 @@ public:
   int PixelsPerInch() const override { return static_cast<int>(std::lround(96.0 * Scale120 / 120)); }
   // Everything painted afresh on a new buffer at the window's scale.
   void Refitted() override;
+  // The frame we draw, where we draw one.
+  bool FrameExtents(int& Left, int& Right, int& Top, int& Bottom) override;
   bool DrawnTitleBar(TTitleBar& Bar) const override;
   void PressTitleBox(TTitleBox Box) override;
 
