@@ -39,5 +39,5 @@ void PlotFigure(TCanvas& Canvas) {
     Canvas.Pixels(AxisX, AxisY) = clRed;
     Canvas.Pixels(CurveX, CurveY) = clGreen;
   }
-  Canvas.Describe(FigureDescription);
+  Canvas.Describe(FigureDescription, {{clRed, AxisName}, {clGreen, CurveName}});
 }

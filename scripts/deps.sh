@@ -27,7 +27,7 @@ case "${1:-run}" in
   package) want=("${build[@]}" build-essential dpkg-dev debhelper binutils lintian zip) ;;
   web) want=("${web[@]}") ;;
   # scripts/listen.sh: a screen reader speaking into a file.
-  listen) want=("${build[@]}" xvfb dbus-daemon dbus-bin at-spi2-core orca speech-dispatcher openbox xdotool) ;;
+  listen) want=("${build[@]}" xvfb dbus-daemon dbus-bin at-spi2-core orca speech-dispatcher openbox xdotool x11-utils weston) ;;
   *) echo "usage: $0 run|test|bench|fuzz|windows|package|web|listen" >&2; exit 2 ;;
 esac
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "DrawnButton.h"
-#include "ErrorBox.h"
-#include "Forms.h"
+#include "Application.h"
+#include "Form.h"
 #include "StdCtrls.h"
 #include "WindowSystem.h"
 
@@ -72,6 +72,35 @@ void Press(TButton& B) {
   Application.DispatchInput(*F, {TInputKind::PointerUp, X, Y});
 }
 
+constexpr std::pair<TAccessible::TKind, TTitleBox> TitleBoxes[] = {{TAccessible::TKind::Minimize, TTitleBox::Minimize},
+                                                                   {TAccessible::TKind::Maximize, TTitleBox::Maximize},
+                                                                   {TAccessible::TKind::Close, TTitleBox::Close}};
+
+TTitleBox BoxOf(TAccessible::TKind Kind) {
+  for (auto [K, Box] : TitleBoxes)
+    if (K == Kind) return Box;
+  return TTitleBox::Close;
+}
+
+// The parts of the title bar the form's window draws, left to right, with
+// their places; none where it draws none.
+std::vector<std::pair<TAccessible::TKind, TAccessibleRect>> TitleParts(TForm& F) {
+  TTitleBar Bar;
+  if (!F.FormDriver() || !F.FormDriver()->DrawnTitleBar(Bar)) return {};
+  auto Rect = [](const TTitleBar::TPlace& P) { return TAccessibleRect{P.X, P.Y, P.Width, P.Height}; };
+  std::vector<std::pair<TAccessible::TKind, TAccessibleRect>> Out{{TAccessible::TKind::Caption, Rect(Bar.Caption)}};
+  for (const auto& [Box, Place] : Bar.Boxes)
+    for (auto [K, B] : TitleBoxes)
+      if (B == Box) Out.push_back({K, Rect(Place)});
+  return Out;
+}
+
+std::optional<TAccessibleRect> TitlePlace(TForm& F, TAccessible::TKind Kind) {
+  for (const auto& [K, Place] : TitleParts(F))
+    if (K == Kind) return Place;
+  return std::nullopt;
+}
+
 }  // namespace
 
 TAccessible TAccessible::ApplicationObject() { return {TKind::App, &Application}; }
@@ -79,6 +108,11 @@ TAccessible TAccessible::FrameOf(TForm& Form) { return {TKind::Frame, &Form}; }
 TAccessible TAccessible::ButtonOf(TButton& Button) { return {TKind::Button, &Button}; }
 TAccessible TAccessible::DrawingOf(TForm& Form) { return {TKind::Drawing, &Form}; }
 TAccessible TAccessible::TextOf(TForm& Form) { return {TKind::Text, &Form}; }
+TAccessible TAccessible::TitlePartOf(TForm& Form, TKind Part) { return {Part, &Form}; }
+
+bool TAccessible::IsTitlePart() const {
+  return FKind == TKind::Caption || FKind == TKind::Minimize || FKind == TKind::Maximize || FKind == TKind::Close;
+}
 
 std::optional<TAccessible> TAccessible::Find(TKind Kind, std::uint32_t Number) {
   if (Kind == TKind::App) return ApplicationObject();
@@ -89,6 +123,7 @@ std::optional<TAccessible> TAccessible::Find(TKind Kind, std::uint32_t Number) {
       // The form's parts it has: a drawing where it paints no text, a label where it does.
       if (Kind == TKind::Drawing && !A.Form()->Text().empty()) return std::nullopt;
       if (Kind == TKind::Text && A.Form()->Text().empty()) return std::nullopt;
+      if (A.IsTitlePart() && !TitlePlace(*A.Form(), Kind)) return std::nullopt;
       return A;
     }
   return std::nullopt;
@@ -108,6 +143,10 @@ TForm* TAccessible::Form() const {
     case TKind::Frame:
     case TKind::Drawing:
     case TKind::Text:
+    case TKind::Caption:
+    case TKind::Minimize:
+    case TKind::Maximize:
+    case TKind::Close:
       return static_cast<TForm*>(Object);
     case TKind::Button:
       return FormOf(static_cast<TButton*>(Object));
@@ -125,7 +164,11 @@ TAccessibleRole TAccessible::Role() const {
       return Form()->Text().empty() ? TAccessibleRole::Dialog : TAccessibleRole::Alert;
     case TKind::Button: return TAccessibleRole::PushButton;
     case TKind::Drawing: return TAccessibleRole::DrawingArea;
-    case TKind::Text: return TAccessibleRole::Label;
+    case TKind::Text:
+    case TKind::Caption: return TAccessibleRole::Label;
+    case TKind::Minimize:
+    case TKind::Maximize:
+    case TKind::Close: return TAccessibleRole::PushButton;
   }
   return TAccessibleRole::App;
 }
@@ -137,6 +180,10 @@ std::string TAccessible::Name() const {
     case TKind::Button: return static_cast<TButton*>(Object)->Caption;
     case TKind::Drawing: return {};
     case TKind::Text: return Form()->Text();
+    case TKind::Caption: return Form()->Caption;
+    case TKind::Minimize: return "Minimize";
+    case TKind::Maximize: return "Maximize";
+    case TKind::Close: return "Close";
   }
   return {};
 }
@@ -169,6 +216,8 @@ std::vector<TAccessible> TAccessible::Children() const {
       for (TForm* F : ShownForms()) Out.push_back(FrameOf(*F));
       break;
     case TKind::Frame:
+      // The title bar first, where the window draws its own, as it reads.
+      for (const auto& Part : TitleParts(*Form())) Out.push_back(TitlePartOf(*Form(), Part.first));
       // A box with a message has the message and its buttons; a form that
       // paints no text has its buttons and what is drawn on it.
       if (!Form()->Text().empty()) Out.push_back(TextOf(*Form()));
@@ -195,12 +244,15 @@ unsigned TAccessible::States() const {
   if (FKind == TKind::App) return 0;
   if (!F || !F->Visible()) return 0;
   unsigned S = asShowing | asVisible;
+  // The title bar's boxes act under a modal box too; they take no keyboard.
+  if (IsTitlePart()) return S | asEnabled | asSensitive;
   // What a modal box blocks takes no input.
   if (!Blocked()) S |= asEnabled | asSensitive;
   const bool Modal = Application.ModalForm() == F;
   switch (FKind) {
     case TKind::Frame:
-      S |= asResizable;
+      // A box of fixed size, the error box among them, cannot be resized.
+      if (F->BorderStyle == TFormBorderStyle::bsSizeable) S |= asResizable;
       if (Modal) S |= asModal;
       if (F->Active()) S |= asActive;
       break;
@@ -249,12 +301,16 @@ TAccessibleRect TAccessible::Extents(bool OnScreen) const {
         if (R.Y + R.Height > Height) R.Height = Height - R.Y;
       }
       break;
-    case TKind::Text:
-      if (auto* Box = dynamic_cast<TErrorBox*>(F)) {
-        const int Lines = static_cast<int>(Box->Lines().size());
-        R = {Box->TextLeft(), Box->TextTop(), std::max(0, Width - Box->TextLeft() - TErrorBox::Margin),
-             Lines * Box->LineHeight()};
-      }
+    case TKind::Text: {
+      const TForm::TTextRect T = F->TextRect();
+      R = {T.X, T.Y, T.Width, T.Height};
+      break;
+    }
+    case TKind::Caption:
+    case TKind::Minimize:
+    case TKind::Maximize:
+    case TKind::Close:
+      R = TitlePlace(*F, FKind).value_or(TAccessibleRect{});
       break;
     default:
       break;
@@ -285,20 +341,31 @@ bool TAccessible::GrabFocus() const {
   return true;
 }
 
-int TAccessible::ActionCount() const { return FKind == TKind::Button ? 1 : 0; }
+int TAccessible::ActionCount() const { return FKind == TKind::Button || IsTitleBox() ? 1 : 0; }
 
-std::string TAccessible::ActionName(int Index) const { return Index < ActionCount() ? "click" : ""; }
+std::string TAccessible::ActionName(int Index) const { return Index >= 0 && Index < ActionCount() ? "click" : ""; }
 
 std::string TAccessible::ActionDescription(int Index) const {
-  return Index < ActionCount() ? "Presses the button" : "";
+  if (Index < 0 || Index >= ActionCount()) return "";
+  switch (FKind) {
+    case TKind::Minimize: return "Minimizes the window";
+    case TKind::Maximize: return "Maximizes the window, or restores it";
+    case TKind::Close: return "Closes the window";
+    default: return "Presses the button";
+  }
 }
 
 bool TAccessible::CanDoAction(int Index) const {
-  return Index == 0 && FKind == TKind::Button && Find(FKind, Number()) && !Blocked();
+  if (Index != 0 || ActionCount() == 0 || !Find(FKind, Number())) return false;
+  // The frame's boxes are the window's, which a modal box does not block.
+  return IsTitleBox() || !Blocked();
 }
 
 bool TAccessible::DoAction(int Index) const {
   if (!CanDoAction(Index)) return false;
-  Press(*static_cast<TButton*>(Object));
+  if (IsTitleBox())
+    Form()->FormDriver()->PressTitleBox(BoxOf(FKind));
+  else
+    Press(*static_cast<TButton*>(Object));
   return true;
 }

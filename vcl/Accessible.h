@@ -1,7 +1,9 @@
 #pragma once
 // What a screen reader meets, whatever the platform: the application, a frame
 // per shown form, a push button per button and, per form, either the text it
-// paints (an error box's message) or the drawing on its client area. A view
+// paints (an error box's message) or the drawing on its client area; where
+// the window draws its own title bar, its caption as a label and its boxes as
+// push buttons. A view
 // over the live components, asked afresh each time, so nothing has to be kept
 // in step; the layer tells the listener, when there is one, what a reader
 // follows as it changes.
@@ -38,7 +40,11 @@ struct TAccessibleRect {
 
 class TAccessible {
 public:
-  enum class TKind : char { App = 'a', Frame = 'f', Button = 'b', Drawing = 'd', Text = 't' };
+  enum class TKind : char {
+    App = 'a', Frame = 'f', Button = 'b', Drawing = 'd', Text = 't',
+    // A title bar the window draws itself: its caption and its boxes.
+    Caption = 'n', Minimize = 'm', Maximize = 'x', Close = 'c'
+  };
 
   static TAccessible ApplicationObject();
   static TAccessible FrameOf(TForm& Form);
@@ -46,6 +52,9 @@ public:
   static TAccessible DrawingOf(TForm& Form);
   // The text a form paints, where it paints any.
   static TAccessible TextOf(TForm& Form);
+  // A part of the title bar the form's window draws, where it draws one:
+  // Caption, Minimize, Maximize or Close.
+  static TAccessible TitlePartOf(TForm& Form, TKind Part);
   // The object of that kind with that number, while it is alive and shown.
   static std::optional<TAccessible> Find(TKind Kind, std::uint32_t Number);
 
@@ -67,14 +76,15 @@ public:
   // take in the window manager's frame where it states one.
   TAccessibleRect Extents(bool OnScreen) const;
   // A label's text (UTF-8); empty for anything else.
-  std::string Text() const { return FKind == TKind::Text ? Name() : std::string(); }
+  std::string Text() const { return Role() == TAccessibleRole::Label ? Name() : std::string(); }
 
   // A button or a frame takes the keyboard, its window activated where the
   // system lets a program do it; false for anything else, or under another
   // form's modal box.
   bool GrabFocus() const;
 
-  // A button has one action, "click", which presses it as the pointer does.
+  // A button, or a title bar's box, has one action, "click", which presses it
+  // as the pointer does.
   int ActionCount() const;
   std::string ActionName(int Index) const;
   std::string ActionDescription(int Index) const;
@@ -91,6 +101,8 @@ private:
   TAccessible(TKind K, TComponent* O) : FKind(K), Object(O) {}
   // Another form's modal box is up over this one.
   bool Blocked() const;
+  bool IsTitlePart() const;
+  bool IsTitleBox() const { return IsTitlePart() && FKind != TKind::Caption; }
   TKind FKind;
   TComponent* Object;
 };
@@ -100,8 +112,12 @@ enum class TAccessibleEvent {
   Focused,              // On: the button got the keyboard focus; off: lost it
   Pressed,              // the button's face went down (On) or up
   Shown,                // the frame appeared (On) or went
-  DescriptionChanged,   // the description is now Description()
+  DescriptionChanged,   // the description is now Description(), perhaps empty
 };
+
+// What a reader is told when a description becomes empty: readers say
+// nothing of an empty one, and a drawing that went should be heard going.
+inline constexpr const char* DescriptionGone = "The drawing is erased.";
 
 class TAccessibilityListener {
 public:
@@ -109,7 +125,8 @@ public:
   virtual void Notify(const TAccessible& Object, TAccessibleEvent Event, bool On) = 0;
 };
 
-// Null while no reader listens; the layer then pays only this test.
+// Null while no reader listens; the layer then pays only this test, and the
+// drawing's notes, kept for a reader that comes later.
 extern TAccessibilityListener* AccessibilityListener;
 
 inline void NotifyAccessibility(const TAccessible& Object, TAccessibleEvent Event, bool On = true) {

@@ -43,9 +43,19 @@ public:
   TPixel Pixels(int X, int Y) { return TPixel(*this, X, Y); }
 
   // Says in words what the pixels just written show, for a reader who cannot
-  // see them; whatever erases them erases the words too. Most canvases have
-  // no one to tell.
-  virtual void Describe(const std::string& What) { (void)What; }
+  // see them; whatever erases them erases the words too. Whole is said while
+  // all of it remains; once some is erased, each part by its name (the pixels
+  // last written in its colour), whole or "part of", and none that is gone.
+  // Without parts the drawing is one part, named Whole. Most canvases have no
+  // one to tell.
+  struct TPart {
+    TColor Color;
+    std::string Name;
+  };
+  virtual void Describe(const std::string& Whole, const std::vector<TPart>& Parts = {}) {
+    (void)Whole;
+    (void)Parts;
+  }
 
 protected:
   virtual void SetPixel(int X, int Y, TColor Color) = 0;

@@ -27,13 +27,19 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
-#include "Forms.h"
+#include "Controls.h"
 #include "Graphics.h"
 #include "Painter.h"
 
 class TButton;
 class TDrawnButton;
+class TForm;
+
+// Only two launcher requests change the first appearance of the main form.
+enum class TShowCommand { Normal, Maximized, MinimizedNoActivate };
 
 // A control's window. Destroying the driver destroys the window.
 class TWindowDriver {
@@ -48,6 +54,17 @@ public:
   // The button's face and press logic where the layer draws buttons itself;
   // null where the window system's own button does both.
   virtual TDrawnButton* DrawnButton() { return nullptr; }
+};
+
+// A box on a title bar that a window draws itself.
+enum class TTitleBox { Minimize, Maximize, Close };
+
+struct TTitleBar {
+  struct TPlace {
+    int X = 0, Y = 0, Width = 0, Height = 0;
+  };
+  TPlace Caption;
+  std::vector<std::pair<TTitleBox, TPlace>> Boxes;  // left to right
 };
 
 // A form's top-level window and the surface its canvas draws on.
@@ -76,6 +93,12 @@ public:
   virtual bool FrameExtents(int& /*Left*/, int& /*Right*/, int& /*Top*/, int& /*Bottom*/) { return false; }
   // Asks for the keyboard, where the window system lets a program ask.
   virtual void Activate() {}
+  // Where the window draws its own title bar: its caption's place and its
+  // boxes', in the client area's terms (the bar lies above it, at negative Y).
+  // False where the system or a window manager frames the window.
+  virtual bool DrawnTitleBar(TTitleBar& /*Bar*/) const { return false; }
+  // Does what the box does when the pointer clicks it.
+  virtual void PressTitleBox(TTitleBox /*Box*/) {}
 };
 
 class TWindowSystem {
@@ -99,13 +122,14 @@ public:
   // Whatever was drawn since the last call reaches the screen.
   virtual void Present() = 0;
 
-  // Modal, over the main form when there is one; returns when it is closed.
-  // By default the layer's own drawn box.
-  virtual void ShowErrorBox(const std::string& Title, const std::string& Message);
+  // The system's own error box, modal over the main form when there is one;
+  // returns when it is closed, true. By default false: the system has none,
+  // and the application shows the layer's drawn box.
+  virtual bool ShowErrorBox(const std::string& Title, const std::string& Message);
   // A failure that ends the program, already on standard error, shown as well
   // where programs are started without standard error to read; returns once
   // it has been seen. By default, nothing more.
-  virtual void ShowFatalError(const std::string& /*Title*/, const std::string& /*Message*/) {}
+  virtual void ShowFatalError(const std::string& Title, const std::string& Message);
 };
 
 // The running executable's path, for the application's title.

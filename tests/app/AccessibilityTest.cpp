@@ -8,7 +8,9 @@
 #include <atspi/atspi.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -154,6 +156,13 @@ protected:
     return Open({PARABOLA_PATH}, "Form1", Env);
   }
 
+  // Native on a headless weston, on this session.
+  std::unique_ptr<TProcess> OpenParabolaOn(TWeston& Weston) {
+    TEnvChanges Env = Bus->Environment();
+    for (const auto& Change : Weston.ClientEnv()) Env.push_back(Change);
+    return Weston.Start({PARABOLA_PATH}, Env);
+  }
+
   // The program's application object, once the registry has it.
   AtspiAccessible* Application(std::chrono::milliseconds Limit = WaitLimit, const std::string& Name = "parabola") {
     AtspiAccessible* Found = nullptr;
@@ -167,6 +176,14 @@ protected:
         },
         Limit);
     return Found;
+  }
+  // The main form's frame, its button and its drawing, once the registry has them.
+  struct TParts {
+    AtspiAccessible *Frame, *Button, *Drawing;
+  };
+  TParts PartsOfParabola() {
+    AtspiAccessible* Frame = ChildWith(Application(), ATSPI_ROLE_FRAME, "Form1");
+    return {Frame, ChildWith(Frame, ATSPI_ROLE_PUSH_BUTTON, "рисовать"), ChildWith(Frame, ATSPI_ROLE_DRAWING_AREA, "")};
   }
   // How many applications of that name the registry lists.
   int Registrations(const std::string& Name) {
@@ -262,9 +279,7 @@ TEST_F(Accessibility, ItsClickDrawsTheFigureAndTheDescriptionsSayWhileItIsShown)
   Listen({"object:property-change:accessible-description"});
   TFormOnScreen F = OpenParabola();
   ASSERT_TRUE(Focused(F.Client));
-  AtspiAccessible* Frame = ChildWith(Application(), ATSPI_ROLE_FRAME, "Form1");
-  AtspiAccessible* Button = ChildWith(Frame, ATSPI_ROLE_PUSH_BUTTON, "рисовать");
-  AtspiAccessible* Drawing = ChildWith(Frame, ATSPI_ROLE_DRAWING_AREA, "");
+  const auto [Frame, Button, Drawing] = PartsOfParabola();
   ASSERT_TRUE(Button && Drawing);
 
   AtspiAction* Action = atspi_accessible_get_action_iface(Button);
@@ -286,8 +301,12 @@ TEST_F(Accessibility, ItsClickDrawsTheFigureAndTheDescriptionsSayWhileItIsShown)
   ASSERT_TRUE(WaitUntil([&] { return Screen->Viewable(F.Client); }));
   ASSERT_TRUE(ShowsNoFigure(F));
   EXPECT_TRUE(WaitUntil([&] { return DescriptionOf(Drawing).empty() && DescriptionOf(Button).empty(); }));
-  // And a reader hears that nothing is left, never that part is.
-  EXPECT_TRUE(EventArrives("object:property-change:accessible-description", "рисовать", 0, ""));
+  // And a reader hears, once, that nothing is left, never that part is.
+  EXPECT_TRUE(EventArrives("object:property-change:accessible-description", "рисовать", 0, "The drawing is erased."));
+  Pump();
+  EXPECT_EQ(std::count_if(Events.begin(), Events.end(),
+                          [](const TEvent& E) { return E.Source == "рисовать" && E.Text == "The drawing is erased."; }),
+            1);
   for (const TEvent& E : Events) EXPECT_EQ(E.Text.find("part of"), std::string::npos) << E.Text;
 
   // A press with the pointer says it again.
@@ -296,14 +315,59 @@ TEST_F(Accessibility, ItsClickDrawsTheFigureAndTheDescriptionsSayWhileItIsShown)
   EXPECT_TRUE(WaitUntil([&] { return DescriptionOf(Drawing) == Said; }));
 }
 
+// A window covering all of the curve but only some of the axis leaves, when
+// it goes, words naming what remains: part of the axis, and no curve.
+TEST_F(Accessibility, ACoverThatErasesTheCurveAndSomeOfTheAxisLeavesWordsOfTheAxisAlone) {
+  Launch(true);
+  Listen({"object:property-change:accessible-description"});
+  TFormOnScreen F = OpenParabola();
+  ASSERT_TRUE(Focused(F.Client));
+  AtspiAccessible* Drawing = PartsOfParabola().Drawing;
+  ASSERT_TRUE(Drawing);
+  PressButton(F);
+  ASSERT_TRUE(ShowsFigure(F));
+  ASSERT_TRUE(WaitUntil([&] { return DescriptionOf(Drawing).find("parabola") != std::string::npos; }));
+
+  // The curve lies right of x 200 and below y 162 of the client area, the
+  // axis's upper half above y 150.
+  const TRect Client = ClientArea(F);
+  Display* Dpy = Screen->Dpy();
+  XSetWindowAttributes Attributes{};
+  Attributes.override_redirect = True;
+  const Window Cover = XCreateWindow(Dpy, DefaultRootWindow(Dpy), Client.X + 195, Client.Y + 150,
+                                     static_cast<unsigned>(Client.W), static_cast<unsigned>(Client.H), 0,
+                                     CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect, &Attributes);
+  XMapRaised(Dpy, Cover);
+  XSync(Dpy, False);
+  ASSERT_TRUE(WaitUntil([&] { return Screen->Viewable(Cover); }));
+  XDestroyWindow(Dpy, Cover);
+  XSync(Dpy, False);
+  EXPECT_TRUE(WaitUntil([&] { return DescriptionOf(Drawing) == "part of the red axis"; })) << DescriptionOf(Drawing);
+  EXPECT_TRUE(EventArrives("object:property-change:accessible-description", "рисовать", 0, "part of the red axis"));
+}
+
+// A press while no reader is on, then a reader: it finds the drawing described.
+TEST_F(Accessibility, AReaderStartedAfterAPressHearsWhatWasDrawn) {
+  Launch(false);
+  TFormOnScreen F = OpenParabola();
+  ASSERT_TRUE(Focused(F.Client));
+  PressButton(F);
+  ASSERT_TRUE(ShowsFigure(F));
+  Bus->SetEnabled(true);
+  const auto [Frame, Button, Drawing] = PartsOfParabola();
+  ASSERT_TRUE(Drawing && Button);
+  const std::string Said = DescriptionOf(Drawing);
+  EXPECT_NE(Said.find("red axis"), std::string::npos) << Said;
+  EXPECT_NE(Said.find("parabola"), std::string::npos) << Said;
+  EXPECT_EQ(DescriptionOf(Button), Said);
+}
+
 // Native on Wayland the bridge waits in that loop too: a reader finds the
 // button, and its click draws the figure and says so.
 TEST_F(Accessibility, OnWaylandAReaderFindsAndPressesTheButton) {
   Launch(true);
   TWeston Weston(TWestonBackend::Headless);
-  TEnvChanges Env = Bus->Environment();
-  for (const auto& Change : Weston.ClientEnv()) Env.push_back(Change);
-  auto Program = Weston.Start({PARABOLA_PATH}, Env);
+  auto Program = OpenParabolaOn(Weston);
   AtspiAccessible* Frame = ChildWith(Application(), ATSPI_ROLE_FRAME, "Form1");
   AtspiAccessible* Button = ChildWith(Frame, ATSPI_ROLE_PUSH_BUTTON, "рисовать");
   AtspiAccessible* Drawing = ChildWith(Frame, ATSPI_ROLE_DRAWING_AREA, "");
@@ -320,6 +384,64 @@ TEST_F(Accessibility, OnWaylandAReaderFindsAndPressesTheButton) {
     return !Shot.Rgb.empty() && FindWindow(Shot, 0xF0F0F0, W) &&
            Shot.At(W.Client.X + 250, W.Client.Y + 113) == 0xFF0000 && Shot.At(W.Client.X + 300, W.Client.Y + 27) == 0xFF0000;
   })) << Program->Stderr();
+}
+
+// The frame the program draws itself on Wayland is there as a title bar is
+// in any window: its caption a label, its boxes push buttons that click as
+// the pointer does, all above the client area, left to right.
+TEST_F(Accessibility, OnWaylandTheOwnFramesCaptionAndBoxesAreThere) {
+  Launch(true);
+  TWeston Weston(TWestonBackend::Headless);
+  auto Program = OpenParabolaOn(Weston);
+  AtspiAccessible* Frame = ChildWith(Application(), ATSPI_ROLE_FRAME, "Form1");
+  ASSERT_TRUE(Frame) << Program->Stderr();
+  AtspiAccessible* Caption = ChildWith(Frame, ATSPI_ROLE_LABEL, "Form1");
+  ASSERT_TRUE(Caption);
+  AtspiText* Words = atspi_accessible_get_text_iface(Caption);
+  ASSERT_TRUE(Words);
+  EXPECT_EQ(Text(atspi_text_get_text(Words, 0, -1, nullptr)), "Form1");
+  g_object_unref(Words);
+  TRect Left = ExtentsOf(Caption, ATSPI_COORD_TYPE_WINDOW);
+  EXPECT_LT(Left.Y + Left.H, 1) << "above the client area: " << ToString(Left);
+  EXPECT_GT(Left.W, 0);
+  // The frame's place on the screen takes in its title bar.
+  const TRect Outer = ExtentsOf(Frame, ATSPI_COORD_TYPE_SCREEN), Bar = ExtentsOf(Caption, ATSPI_COORD_TYPE_SCREEN);
+  EXPECT_TRUE(Outer.X <= Bar.X && Outer.Y <= Bar.Y && Bar.X + Bar.W <= Outer.X + Outer.W)
+      << ToString(Bar) << " outside " << ToString(Outer);
+
+  std::map<std::string, AtspiAccessible*> Boxes;
+  for (const char* Name : {"Minimize", "Maximize", "Close"}) {
+    SCOPED_TRACE(Name);
+    AtspiAccessible* Box = ChildWith(Frame, ATSPI_ROLE_PUSH_BUTTON, Name);
+    ASSERT_TRUE(Box);
+    Boxes[Name] = Box;
+    const TRect Place = ExtentsOf(Box, ATSPI_COORD_TYPE_WINDOW);
+    EXPECT_GE(Place.X, Left.X + Left.W) << ToString(Place) << " beside " << ToString(Left);
+    EXPECT_LT(Place.Y + Place.H, 1);
+    EXPECT_GT(Place.W, 0);
+    Left = Place;
+    for (AtspiStateType S : {ATSPI_STATE_ENABLED, ATSPI_STATE_SENSITIVE, ATSPI_STATE_SHOWING, ATSPI_STATE_VISIBLE})
+      EXPECT_TRUE(Has(Box, S)) << "state " << S;
+    EXPECT_FALSE(Has(Box, ATSPI_STATE_FOCUSABLE)) << "the pointer's only, as the boxes are";
+    AtspiAction* Action = atspi_accessible_get_action_iface(Box);
+    ASSERT_TRUE(Action);
+    EXPECT_EQ(atspi_action_get_n_actions(Action, nullptr), 1);
+    EXPECT_EQ(Text(atspi_action_get_action_name(Action, 0, nullptr)), "click");
+    g_object_unref(Action);
+  }
+
+  // Maximize fills the output, and Close ends the program.
+  const int Before = ExtentsOf(Frame, ATSPI_COORD_TYPE_WINDOW).W;
+  auto Click = [](AtspiAccessible* Box) {
+    AtspiAction* Action = atspi_accessible_get_action_iface(Box);
+    const bool Done = atspi_action_do_action(Action, 0, nullptr);
+    g_object_unref(Action);
+    return Done;
+  };
+  ASSERT_TRUE(Click(Boxes["Maximize"]));
+  EXPECT_TRUE(WaitUntil([&] { return ExtentsOf(Frame, ATSPI_COORD_TYPE_WINDOW).W > Before; }));
+  ASSERT_TRUE(Click(Boxes["Close"]));
+  EXPECT_EQ(Program->WaitForExit(), 0) << Program->Stderr();
 }
 
 TEST_F(Accessibility, AnErrorBoxIsAnAlertWithItsMessageThatItsButtonCloses) {
@@ -340,6 +462,20 @@ TEST_F(Accessibility, AnErrorBoxIsAnAlertWithItsMessageThatItsButtonCloses) {
   EXPECT_EQ(NameOf(Message), "Error creating window device context");
   AtspiAccessible* OK = ChildWith(Box, ATSPI_ROLE_PUSH_BUTTON, "OK");
   ASSERT_TRUE(OK);
+  // Its states as a reader gets them: a modal box of fixed size; the message
+  // takes no keyboard, the button does.
+  const struct {
+    AtspiAccessible* Object;
+    std::vector<AtspiStateType> On, Off;
+  } States[] = {
+      {Box, {ATSPI_STATE_MODAL, ATSPI_STATE_SHOWING, ATSPI_STATE_VISIBLE, ATSPI_STATE_ENABLED}, {ATSPI_STATE_RESIZABLE}},
+      {Message, {ATSPI_STATE_SHOWING, ATSPI_STATE_VISIBLE}, {ATSPI_STATE_FOCUSABLE, ATSPI_STATE_RESIZABLE}},
+      {OK, {ATSPI_STATE_FOCUSABLE, ATSPI_STATE_SENSITIVE, ATSPI_STATE_ENABLED}, {ATSPI_STATE_RESIZABLE}},
+  };
+  for (const auto& C : States) {
+    for (AtspiStateType S : C.On) EXPECT_TRUE(Has(C.Object, S)) << NameOf(C.Object) << " lacks state " << S;
+    for (AtspiStateType S : C.Off) EXPECT_FALSE(Has(C.Object, S)) << NameOf(C.Object) << " has state " << S;
+  }
   // The message and its button, nothing else; the message as text, in a place of its own.
   EXPECT_EQ(ChildrenOf(Box).size(), 2u);
   AtspiText* Words = atspi_accessible_get_text_iface(Message);
@@ -454,6 +590,38 @@ TEST_F(Accessibility, TheProgramIsFoundAgainAfterTheRegistryRestarts) {
   EXPECT_TRUE(Application());
   EXPECT_NE(Bus->RegistryProcess(), Registry);
   EXPECT_EQ(Registrations("parabola"), 1);
+}
+
+// A registry stopped while the program has the keyboard, with no other
+// client to call it: the program's next key has the bus start one, the
+// program is listed there again, and the keys after it reach the reader.
+TEST_F(Accessibility, AKeyInTheWindowBringsBackARegistryThatStopped) {
+  Launch(true);
+  TFormOnScreen F = OpenParabola();
+  ASSERT_TRUE(Focused(F.Client));
+  const std::string Address = Bus->AccessibilityAddress();
+  ASSERT_TRUE(WaitUntil([&] { return Bus->RegistryLists(Address, "parabola"); }));
+  const std::optional<pid_t> Registry = Bus->RegistryProcess();
+  ASSERT_TRUE(Registry);
+  kill(*Registry, SIGTERM);
+  ASSERT_TRUE(WaitUntil([&] { return kill(*Registry, 0) != 0; }));
+  ASSERT_FALSE(WaitUntil([&] { return Bus->RegistryProcess().has_value(); }, 1s)) << "something else started it";
+
+  Screen->Key(XK_a);
+  ASSERT_TRUE(WaitUntil([&] { return Bus->RegistryProcess().has_value(); })) << "no key brought it back";
+  EXPECT_NE(Bus->RegistryProcess(), Registry);
+  EXPECT_TRUE(WaitUntil([&] { return Bus->RegistryLists(Address, "parabola"); }));
+
+  ListenForKeys();
+  KeysSeen.clear();
+  Screen->Key(XK_b);
+  // A restarted registry has been seen to report the release twice: each key
+  // is looked for, not the exact sequence.
+  for (const TKeySeen& K : {TKeySeen{XK_b, true, "b"}, TKeySeen{XK_b, false, "b"}})
+    EXPECT_TRUE(WaitUntil([&] {
+      Pump();
+      return std::find(KeysSeen.begin(), KeysSeen.end(), K) != KeysSeen.end();
+    })) << (K.Pressed ? "press" : "release");
 }
 
 // So does an accessibility bus that comes back after it died.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Accessible.h"
+#include "Application.h"
 #include "DrawnButton.h"
 #include "ErrorBox.h"
 #include "HeadlessSession.h"
@@ -37,6 +38,15 @@ public:
 
 void Drain(THeadlessWindowSystem& S) {
   while (S.Pending()) Application.HandleMessage();
+}
+
+// The main form shown, its window given the keyboard.
+TProbeMain& ShownWithTheKeyboard(THeadlessWindowSystem& S) {
+  TProbeMain& F = Main();
+  F.Show();
+  S.PostInput(F, {TInputKind::FocusGained});
+  Drain(S);
+  return F;
 }
 
 // A drawing the way the figure makes one: pixels, then what they show.
@@ -127,10 +137,7 @@ TEST(Accessible, ClickPressesAsThePointerDoes) {
 
 TEST(Accessible, TheDrawingIsDescribedUntilRepaintsEraseIt) {
   THeadlessWindowSystem& S = Headless();
-  TProbeMain& F = Main();
-  F.Show();
-  S.PostInput(F, {TInputKind::FocusGained});
-  Drain(S);
+  TProbeMain& F = ShownWithTheKeyboard(S);
   const TAccessible Drawing = TAccessible::DrawingOf(F), OK = TAccessible::ButtonOf(*F.OK),
                     Quit = TAccessible::ButtonOf(*F.Quit);
   TRecorder R;
@@ -173,14 +180,18 @@ TEST(Accessible, TheDrawingIsDescribedUntilRepaintsEraseIt) {
   EXPECT_EQ(Drawing.Description(), "");
 }
 
-TEST(Accessible, NothingIsKeptWhileNoOneListens) {
+// What was drawn while no one listened is there for a reader that comes
+// later, and so is what repaints did to it meanwhile.
+TEST(Accessible, WhatWasDrawnWhileNoOneListenedIsDescribedLater) {
   THeadlessWindowSystem& S = Headless();
   TProbeMain& F = Main();
   F.Show();
   Drain(S);
   ASSERT_EQ(AccessibilityListener, nullptr);
   Draw(F, 200, 100, 20, "a red line");
-  EXPECT_EQ(TAccessible::DrawingOf(F).Description(), "");
+  F.ClientErased(0, 0, 205, 200);
+  TRecorder R;
+  EXPECT_EQ(TAccessible::DrawingOf(F).Description(), "part of a red line");
 }
 
 // Under the error box the main form takes no input, and says so: its button
@@ -228,4 +239,49 @@ TEST(Accessible, AModalBoxBlocksTheFormsBehindItAndIsAnAlertOfItsMessage) {
   EXPECT_EQ(OK.States() & Input, Input);
   EXPECT_TRUE(OK.DoAction(0));
   EXPECT_EQ(F.OKClicks, 1);
+}
+
+// Every object's states, each against what its window can do: a sizeable
+// window is resizable and the error box is not; what a modal box blocks is
+// neither enabled nor sensitive; only buttons take the keyboard, and only the
+// focused one of the window that has it is focused.
+TEST(Accessible, EveryStateIsWhatTheWindowCanDo) {
+  THeadlessWindowSystem& S = Headless();
+  TProbeMain& F = ShownWithTheKeyboard(S);
+  const unsigned Shown = asShowing | asVisible, Input = asEnabled | asSensitive;
+  struct TCase {
+    const char* What;
+    TAccessible Object;
+    unsigned States;
+  };
+  auto Check = [](const std::vector<TCase>& Cases) {
+    for (const TCase& C : Cases) EXPECT_EQ(C.Object.States(), C.States) << C.What;
+  };
+  const TAccessible Frame = TAccessible::FrameOf(F), OK = TAccessible::ButtonOf(*F.OK),
+                    Quit = TAccessible::ButtonOf(*F.Quit), Drawing = TAccessible::DrawingOf(F);
+  Check({{"the main form", Frame, Shown | Input | asActive | asResizable},
+         {"its focused button", OK, Shown | Input | asFocusable | asFocused | asDefault},
+         {"its other button", Quit, Shown | Input | asFocusable},
+         {"its drawing", Drawing, Shown | Input},
+         {"the application", TAccessible::ApplicationObject(), 0u}});
+
+  bool Seen = false;
+  S.Post([&] {
+    auto& Box = dynamic_cast<TErrorBox&>(*S.ShownForm(Application.Title));
+    S.PostInput(F, {TInputKind::FocusLost});
+    S.PostInput(Box, {TInputKind::FocusGained});
+    S.Post([&] {
+      Check({{"the main form under the box", Frame, Shown | asResizable},
+             {"its focused button under the box", OK, Shown | asFocusable | asDefault},
+             {"its other button under the box", Quit, Shown | asFocusable},
+             {"its drawing under the box", Drawing, Shown},
+             {"the error box", TAccessible::FrameOf(Box), Shown | Input | asActive | asModal},
+             {"its message", TAccessible::TextOf(Box), Shown | Input},
+             {"its button", TAccessible::ButtonOf(Box.OK()), Shown | Input | asFocusable | asFocused | asDefault}});
+      Seen = true;
+      TAccessible::ButtonOf(Box.OK()).DoAction(0);
+    });
+  });
+  Application.ShowException(Exception("Error creating window device context"));
+  EXPECT_TRUE(Seen);
 }

@@ -6,9 +6,11 @@
 
 #include <cmath>
 
+#include "Application.h"
 #include "ErrorBox.h"
 #include "FontPixels.h"
 #include "HeadlessSession.h"
+#include "Scaling.h"
 
 namespace {
 

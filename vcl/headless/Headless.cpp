@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Application.h"
 #include "DrawnButton.h"
 #include "FontPixels.h"
 #include "StdCtrls.h"

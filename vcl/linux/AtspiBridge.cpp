@@ -88,7 +88,7 @@ std::optional<TAccessible> ObjectAt(const char* Path) {
   if (std::strncmp(Path, PathPrefix, Prefix) != 0 || Path[Prefix] != '/') return std::nullopt;
   const char* Id = Path + Prefix + 1;
   const char Kind = Id[0];
-  if (Kind != 'f' && Kind != 'b' && Kind != 'd' && Kind != 't') return std::nullopt;
+  if (!Kind || !std::strchr("fbdtnmxc", Kind)) return std::nullopt;
   // Digits only, as we write them: no sign, space or leading zero.
   if (Id[1] < '1' || Id[1] > '9' || std::strlen(Id + 1) > 10) return std::nullopt;
   char* End = nullptr;
@@ -100,7 +100,7 @@ std::optional<TAccessible> ObjectAt(const char* Path) {
 
 bool HasComponent(const TAccessible& A) { return A.Kind() != TAccessible::TKind::App; }
 bool HasAction(const TAccessible& A) { return A.ActionCount() > 0; }
-bool HasText(const TAccessible& A) { return A.Kind() == TAccessible::TKind::Text; }
+bool HasText(const TAccessible& A) { return A.Role() == TAccessibleRole::Label; }
 
 // The characters of UTF-8 text, each as its bytes: a byte of no character is one of its own.
 std::vector<std::string> Characters(const std::string& Text) {
@@ -185,9 +185,11 @@ public:
         Emit(Path, "org.a11y.atspi.Event.Object", "StateChanged", "showing", On);
         EmitChildrenChanged(Path, On);
         break;
-      case TAccessibleEvent::DescriptionChanged:
-        EmitDescription(Path, A.Description());
+      case TAccessibleEvent::DescriptionChanged: {
+        const std::string Said = A.Description();
+        EmitDescription(Path, Said.empty() ? DescriptionGone : Said);
         break;
+      }
     }
   }
 
@@ -373,7 +375,10 @@ private:
 };
 
 bool TAtspiBridge::OfferKey(const TReaderKey& Key) {
-  if (!Registered) return false;
+  // A registry gone with no successor: this key, offered as to it, lets the
+  // bus start one, which embeds us when it takes the name.
+  const bool Restarting = !Registered && Bus && !Unique.empty() && RegistryOwner.empty() && !EmbedPending;
+  if (!Registered && !Restarting) return false;
   sd_bus_message* M = nullptr;
   if (Sd->sd_bus_message_new_method_call(Bus, &M, RegistryName, ControllerPath, ControllerInterface,
                                          "NotifyListenersSync") < 0)

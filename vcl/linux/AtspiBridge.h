@@ -30,6 +30,8 @@ struct TReaderKey {
 // listens for its own commands expects; true when a listener consumed it, and
 // the window must then not see it. False at once while no reader is on. The
 // registry has KeyDeadlineMs to answer: one that misses it costs that wait
-// once, and later keys go on without waiting until it answers again.
+// once, and later keys go on without waiting until it answers again. Once
+// the registry has gone, the next key is still offered to it, so that the
+// bus starts a new one, which the program then registers with.
 constexpr int KeyDeadlineMs = 200;
 bool OfferKeyToReader(const TReaderKey& Key);

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "Forms.h"
+#include "Application.h"
 
 TPattern FontRequest(const TFont& F, double Size) {
   TPattern P(FcPatternCreate());

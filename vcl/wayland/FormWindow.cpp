@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Application.h"
 #include "ButtonWindow.h"
 #include "ImagePainter.h"
 #include "StdCtrls.h"
@@ -498,6 +499,39 @@ void TWlFormWindow::FrameAction(TFramePart Part) {
     xdg_toplevel_set_maximized(Toplevel);
   else if (Part == TFramePart::Minimize)
     xdg_toplevel_set_minimized(Toplevel);
+}
+
+bool TWlFormWindow::FrameExtents(int& Left, int& Right, int& Top, int& Bottom) {
+  if (!Frame.Drawn()) return false;
+  Left = Frame.Left();
+  Right = Frame.Width() - Frame.Left();
+  Top = Frame.Top();
+  Bottom = Frame.Height() - Frame.Top();
+  return true;
+}
+
+bool TWlFormWindow::DrawnTitleBar(TTitleBar& Bar) const {
+  if (!Frame.Drawn()) return false;
+  const int W = Image.Width();
+  auto InClient = [&](const TPixelRect& R) {
+    return TTitleBar::TPlace{R.X - Frame.Left(), R.Y - Frame.Top(), R.W, R.H};
+  };
+  Bar.Caption = InClient(Frame.CaptionPlace(W));
+  Bar.Boxes.clear();
+  for (TFramePart Part : Frame.Boxes()) {
+    const TTitleBox Box = Part == TFramePart::Close      ? TTitleBox::Close
+                          : Part == TFramePart::Maximize ? TTitleBox::Maximize
+                                                         : TTitleBox::Minimize;
+    Bar.Boxes.insert(Bar.Boxes.begin(), {Box, InClient(Frame.Box(Part, W))});
+  }
+  return true;
+}
+
+void TWlFormWindow::PressTitleBox(TTitleBox Box) {
+  if (!Frame.Drawn() || !Toplevel) return;
+  FrameAction(Box == TTitleBox::Close ? TFramePart::Close
+              : Box == TTitleBox::Maximize ? TFramePart::Maximize
+                                           : TFramePart::Minimize);
 }
 
 void TWlFormWindow::PointerLeave() {

@@ -35,6 +35,16 @@ public:
   int PixelsPerInch() const override { return static_cast<int>(std::lround(96.0 * Scale120 / 120)); }
   // Everything painted afresh on a new buffer at the window's scale.
   void Refitted() override;
+  // Wayland tells no window where it is: the window's own top-left corner,
+  // its frame's where we draw one, stands for the screen's.
+  void ClientOrigin(int& X, int& Y) override {
+    X = Frame.Left();
+    Y = Frame.Top();
+  }
+  // The frame we draw, where we draw one.
+  bool FrameExtents(int& Left, int& Right, int& Top, int& Bottom) override;
+  bool DrawnTitleBar(TTitleBar& Bar) const override;
+  void PressTitleBox(TTitleBox Box) override;
 
   // What changed since the last present reaches the compositor.
   void Present();

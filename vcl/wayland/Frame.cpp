@@ -47,8 +47,15 @@ TPixelRect TFrame::Box(TFramePart Part, int WindowWidth) const {
 
 // A box of fixed size can only be closed.
 std::vector<TFramePart> TFrame::Boxes() const {
+  if (!FDrawn) return {};
   if (!Sizeable) return {TFramePart::Close};
   return {TFramePart::Close, TFramePart::Maximize, TFramePart::Minimize};
+}
+
+TPixelRect TFrame::CaptionPlace(int WindowWidth) const {
+  if (!FDrawn) return {};
+  const int Right = Box(Boxes().back(), WindowWidth).X - Border;
+  return {Border * 2, 0, Right - Border * 2, Top()};
 }
 
 TFramePart TFrame::HitTest(int X, int Y, int W, int H) const {
@@ -114,8 +121,7 @@ void TFrame::Paint(TPixelImage& Image, TFreeTypeFonts& Fonts, const std::string&
   Font.Height = -Scaled(CaptionHeight, Scale);
   Font.Style = fsBold;
   Font.Color = Active ? ActiveText : InactiveText;
-  const int Right = Box(Boxes().back(), W).X - Border;
-  TImagePainter Painter(Image, Fonts, 0, 0, {Border * 2, 0, Right - Border * 2, Top()});
+  TImagePainter Painter(Image, Fonts, 0, 0, CaptionPlace(W));
   const TTextExtent Extent = Painter.MeasureText(Font, Caption);
   const int Baseline = (Top() - Extent.Ascent - Extent.Descent + 1) / 2 + Extent.Ascent;
   Painter.Text(Font, Border * 2, Baseline, Caption);

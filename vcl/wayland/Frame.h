@@ -34,10 +34,13 @@ public:
   void Paint(TPixelImage& Image, TFreeTypeFonts& Fonts, const std::string& Caption, bool Active,
              TFramePart Pressed) const;
 
-private:
-  TPixelRect Box(TFramePart Part, int WindowWidth) const;
-  // Right to left.
+  // Right to left; none where the frame is not drawn.
   std::vector<TFramePart> Boxes() const;
+  TPixelRect Box(TFramePart Part, int WindowWidth) const;
+  // Where the caption is written: the bar between the left border and the boxes.
+  TPixelRect CaptionPlace(int WindowWidth) const;
+
+private:
 
   bool FDrawn = false;
   bool Sizeable = true;

@@ -4,6 +4,7 @@
 
 #include "ButtonWindow.h"
 #include "FontPixels.h"
+#include "Form.h"
 #include "Page.h"
 #include "StdCtrls.h"
 

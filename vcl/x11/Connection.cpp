@@ -19,6 +19,7 @@
 
 #include "EventSources.h"
 #include "Font.h"
+#include "Scaling.h"
 
 namespace {
 
