@@ -5,12 +5,13 @@
 #include "Window.h"
 #include "WindowSystem.h"
 
+class TXWindowSystem;
+
 class TXFormWindow : public TFormDriver, public TXWindow {
 public:
-  explicit TXFormWindow(TForm& Form);
+  // System knows the window till it is gone.
+  TXFormWindow(TXWindowSystem& System, TXConnection& Connection, TForm& Form);
   ~TXFormWindow() override;
-  // The window of one of our forms, or null while it has none.
-  static TXFormWindow* Of(const TForm* Form);
 
   void WindowDestroyed() override { TXWindow::WindowDestroyed(); }
   void Show(TShowCommand Command) override;
@@ -42,6 +43,7 @@ private:
   void FixDialogSize();
   bool Contains(int X, int Y) const { return X >= 0 && Y >= 0 && X < FClientWidth && Y < FClientHeight; }
 
+  TXWindowSystem& System;
   TForm& Form;
   int FClientWidth = 0, FClientHeight = 0;
   int FrameWidth = 0, FrameHeight = 0;  // the window manager's, once fitted to
