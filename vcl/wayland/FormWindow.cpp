@@ -53,11 +53,7 @@ const xdg_toplevel_listener ToplevelListener = {
           static_cast<TWlFormWindow*>(Data)->ToplevelConfigure(Width, Height, Activated, Maximized, Dictated,
                                                                Resizing);
         },
-    .close =
-        [](void* Data, xdg_toplevel*) {
-          auto* W = static_cast<TWlFormWindow*>(Data);
-          Compositor().Post(W, [](TWlFormWindow& Closed) { Closed.Form.Close(); });
-        },
+    .close = [](void* Data, xdg_toplevel*) { static_cast<TWlFormWindow*>(Data)->ToplevelClose(); },
     .configure_bounds = [](void*, xdg_toplevel*, std::int32_t, std::int32_t) {},
     .wm_capabilities = [](void*, xdg_toplevel*, wl_array*) {},
 };
@@ -79,8 +75,8 @@ const wp_fractional_scale_v1_listener FractionalListener = {
 
 }  // namespace
 
-TWlFormWindow::TWlFormWindow(TForm& AForm)
-    : Form(AForm), C(Compositor()), Buffers(C.Shm, [this] {
+TWlFormWindow::TWlFormWindow(TWlConnection& Connection, TForm& AForm)
+    : Form(AForm), C(Connection), Buffers(C.Shm, [this] {
         // A change that found every buffer held goes out now that one is free.
         if (!Damage.Empty()) C.Post(this, [](TWlFormWindow&) {});
       }) {
@@ -127,6 +123,10 @@ void TWlFormWindow::MapRequest() {
   }
   Configured = HavePending = false;
   wl_surface_commit(Surface);
+}
+
+void TWlFormWindow::ToplevelClose() {
+  C.Post(this, [](TWlFormWindow& Closed) { Closed.Form.Close(); });
 }
 
 void TWlFormWindow::Show(TShowCommand Command) {

@@ -19,7 +19,7 @@ class TWlButtonWindow;
 
 class TWlFormWindow : public TFormDriver {
 public:
-  explicit TWlFormWindow(TForm& Form);
+  TWlFormWindow(TWlConnection& Connection, TForm& Form);
   ~TWlFormWindow() override;
 
   TForm& Form;
@@ -56,6 +56,7 @@ public:
   // tiled); Resizing: the user drags an edge.
   void ToplevelConfigure(int Width, int Height, bool Activated, bool Maximized, bool Dictated, bool Resizing);
   void SurfaceConfigure(std::uint32_t Serial);
+  void ToplevelClose();
   void DecorationMode(bool ServerSide);
   void OutputEntered(wl_output* Output);
   void OutputLeft(wl_output* Output);

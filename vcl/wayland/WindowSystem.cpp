@@ -25,7 +25,7 @@ public:
   }
 
   std::unique_ptr<TFormDriver> CreateFormWindow(TForm& Form) override {
-    return std::make_unique<TWlFormWindow>(Form);
+    return std::make_unique<TWlFormWindow>(Connection, Form);
   }
 
   void HandleMessage() override { Connection.RunOne(); }
