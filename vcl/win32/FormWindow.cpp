@@ -2,6 +2,7 @@
 
 #include "ButtonWindow.h"
 #include "StdCtrls.h"
+#include "WinWindowSystem.h"
 
 namespace {
 
@@ -31,9 +32,8 @@ void RegisterFormClass(const std::wstring& Name, WNDPROC Procedure) {
 
 }  // namespace
 
-TWinFormWindow::TWinFormWindow(TForm& AForm) : Form(AForm) {
-  HWND Owner = ApplicationWindow();
-  if (!Owner) throw Exception("creating the window of " + Form.Name + ": the window system is not open");
+TWinFormWindow::TWinFormWindow(TWinWindowSystem& ASystem, TForm& AForm) : Form(AForm), System(ASystem) {
+  HWND Owner = System.ApplicationWindow();
   // Forms other than the main one stand over it.
   if (TForm* Main = Application.MainForm(); Main && Main != &Form && Main->FormDriver())
     if (HWND MainWindow = static_cast<TWinFormWindow*>(Main->FormDriver())->Handle) Owner = MainWindow;
@@ -68,7 +68,7 @@ TWinFormWindow* TWinFormWindow::Of(HWND Window) {
 
 void TWinFormWindow::Show(TShowCommand Command) {
   const bool Main = Application.MainForm() == &Form;
-  if (Main) ShowWindow(ApplicationWindow(), Command == TShowCommand::MinimizedNoActivate ? SW_SHOWMINNOACTIVE : SW_SHOWNA);
+  if (Main) ShowWindow(System.ApplicationWindow(), Command == TShowCommand::MinimizedNoActivate ? SW_SHOWMINNOACTIVE : SW_SHOWNA);
   switch (Command) {
     case TShowCommand::Maximized:
       ShowWindow(Handle, SW_SHOWMAXIMIZED);
@@ -151,7 +151,7 @@ void TWinFormWindow::FocusButton() {
 }
 
 std::unique_ptr<TWindowDriver> TWinFormWindow::CreateButton(TButton& Button) {
-  return std::make_unique<TWinButtonWindow>(Button, Handle);
+  return std::make_unique<TWinButtonWindow>(System, Button, Handle);
 }
 
 // The system's button presses itself on Space; Enter and Escape are the form's.
@@ -214,7 +214,7 @@ LRESULT TWinFormWindow::Dispatch(UINT Message, WPARAM W, LPARAM L) {
       if ((W & 0xFFF0) == SC_MINIMIZE && Application.MainForm() == &Form) {
         HiddenByMinimize = true;
         ShowWindow(Handle, SW_HIDE);
-        ShowWindow(ApplicationWindow(), SW_MINIMIZE);
+        ShowWindow(System.ApplicationWindow(), SW_MINIMIZE);
         return 0;
       }
       break;

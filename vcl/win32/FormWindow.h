@@ -6,9 +6,11 @@
 #include "Win32.h"
 #include "WindowSystem.h"
 
+class TWinWindowSystem;
+
 class TWinFormWindow : public TFormDriver {
 public:
-  explicit TWinFormWindow(TForm& Form);
+  TWinFormWindow(TWinWindowSystem& System, TForm& Form);
   ~TWinFormWindow() override;
 
   void WindowDestroyed() override { Handle = nullptr; }
@@ -38,5 +40,6 @@ private:
   static LRESULT CALLBACK Procedure(HWND Window, UINT Message, WPARAM W, LPARAM L);
   LRESULT Dispatch(UINT Message, WPARAM W, LPARAM L);
   void FocusButton();
+  TWinWindowSystem& System;
   bool HiddenByMinimize = false;
 };

@@ -1,9 +1,10 @@
-// The layer's window system on Windows: USER for windows and messages, GDI
-// for pixels and fonts, the wide-character API throughout.
+// USER for windows and messages, GDI for pixels and fonts, the
+// wide-character API throughout; the system's own button and message box:
+// native look, keyboard and accessibility come with them.
 
-#include "WindowSystem.h"
+#include "WinWindowSystem.h"
 
-#include <map>
+#include <utility>
 #include <vector>
 
 #include "ButtonWindow.h"
@@ -16,19 +17,16 @@
 
 namespace {
 
-// Made by Open and gone with Close; plain pointers, so that no destructor of
-// ours runs after the application object's.
-HWND AppWindow = nullptr;
-std::map<std::string, HFONT>* Fonts = nullptr;
-
 TWinFormWindow* MainFormWindow() {
   TForm* Main = Application.MainForm();
   return Main ? static_cast<TWinFormWindow*>(Main->FormDriver()) : nullptr;
 }
 
+}  // namespace
+
 // The application's window has no size: it is there for its task bar entry,
 // which stands for the main form.
-LRESULT CALLBACK ApplicationProcedure(HWND Window, UINT Message, WPARAM W, LPARAM L) {
+LRESULT CALLBACK TWinWindowSystem::ApplicationProcedure(HWND Window, UINT Message, WPARAM W, LPARAM L) {
   switch (Message) {
     case WM_SYSCOMMAND:
       if ((W & 0xFFF0) == SC_RESTORE) {
@@ -56,30 +54,22 @@ LRESULT CALLBACK ApplicationProcedure(HWND Window, UINT Message, WPARAM W, LPARA
   return DefWindowProcW(Window, Message, W, L);
 }
 
-}  // namespace
-
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
 
-HWND ApplicationWindow() { return AppWindow; }
-
-HFONT FontHandle(const TFont& F) {
-  if (!Fonts) throw Exception("the window system is not open");
+HFONT TWinWindowSystem::FontHandle(const TFont& F) {
   std::string Key = F.Name + '/' + std::to_string(F.Height) + '/' + std::to_string(F.Style) + '/' +
                     std::to_string(F.Charset);
-  auto It = Fonts->find(Key);
-  if (It != Fonts->end()) return It->second;
+  auto It = Fonts.find(Key);
+  if (It != Fonts.end()) return It->second;
   HFONT Font = CreateFontW(F.Height, 0, 0, 0, (F.Style & fsBold) ? FW_BOLD : FW_NORMAL, (F.Style & fsItalic) != 0,
                            (F.Style & fsUnderline) != 0, (F.Style & fsStrikeOut) != 0, static_cast<DWORD>(F.Charset),
                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
                            ToUtf16(F.Name).c_str());
   if (!Font) RaiseLastError("creating the font " + F.Name);
-  return (*Fonts)[Key] = Font;
+  return Fonts[Key] = Font;
 }
 
-namespace {
-
-void OpenApplicationWindow(const std::string& Title) {
-  if (AppWindow) return;
+TWinWindowSystem::TWinWindowSystem(const std::string& Title) {
   INITCOMMONCONTROLSEX Controls{sizeof Controls, ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&Controls);
 
@@ -100,20 +90,12 @@ void OpenApplicationWindow(const std::string& Title) {
                                 nullptr, Instance(), nullptr);
   if (!Window) RaiseLastError("creating the application's window");
   AppWindow = Window;
-  Fonts = new std::map<std::string, HFONT>;
 }
 
-void CloseApplicationWindow() {
-  if (!AppWindow) return;
-  HWND Window = AppWindow;
-  AppWindow = nullptr;
-  DestroyWindow(Window);  // and the forms it owns, if any are left
-  for (auto& Entry : *Fonts) DeleteObject(Entry.second);
-  delete Fonts;
-  Fonts = nullptr;
+TWinWindowSystem::~TWinWindowSystem() {
+  DestroyWindow(std::exchange(AppWindow, nullptr));
+  for (auto& Entry : Fonts) DeleteObject(Entry.second);
 }
-
-}  // namespace
 
 int ScreenDensity() {
   HDC Screen = GetDC(nullptr);
@@ -153,21 +135,6 @@ TShowCommand LauncherShow() {
 }
 
 
-TTextExtent Measure(const TFont& Font, std::string_view Utf8) {
-  HDC Screen = GetDC(nullptr);
-  if (!Screen) RaiseLastError("measuring the font " + Font.Name);
-  HGDIOBJ Old = SelectObject(Screen, FontHandle(Font));
-  TEXTMETRICW Metrics{};
-  BOOL Ok = GetTextMetricsW(Screen, &Metrics);
-  SIZE Size{};
-  std::wstring Text = ToUtf16(Utf8);
-  Ok = Ok && (Text.empty() || GetTextExtentPoint32W(Screen, Text.c_str(), static_cast<int>(Text.size()), &Size));
-  SelectObject(Screen, Old);
-  ReleaseDC(nullptr, Screen);
-  if (!Ok) RaiseLastError("measuring the font " + Font.Name);
-  return {Size.cx, Metrics.tmAscent, Metrics.tmDescent};
-}
-
 void HandleOneMessage() {
   MSG Message;
   BOOL Got = GetMessageW(&Message, nullptr, 0, 0);
@@ -183,34 +150,47 @@ void HandleOneMessage() {
   DispatchMessageW(&Message);
 }
 
-// The system's own button and message box: native look, keyboard and
-// accessibility come with them.
-class TWinWindowSystem : public TWindowSystem {
-public:
-  explicit TWinWindowSystem(const std::string& Title) { OpenApplicationWindow(Title); }
-  ~TWinWindowSystem() override { CloseApplicationWindow(); }
+}  // namespace
 
-  TShowCommand LauncherShowCommand() override { return LauncherShow(); }
-  int NewWindowPixelsPerInch() override { return ScreenDensity(); }
-  TTextExtent MeasureText(const TFont& Font, std::string_view Utf8) override { return Measure(Font, Utf8); }
-  std::unique_ptr<TFormDriver> CreateFormWindow(TForm& Form) override { return std::make_unique<TWinFormWindow>(Form); }
-  void HandleMessage() override { HandleOneMessage(); }
-  // Every pixel is on the window as it is written.
-  void Present() override {}
+TShowCommand TWinWindowSystem::LauncherShowCommand() { return LauncherShow(); }
 
-  void ShowErrorBox(const std::string& Title, const std::string& Message) override {
-    HWND Owner = ApplicationWindow();
-    if (TWinFormWindow* Main = MainFormWindow(); Main && Main->Handle && IsWindowVisible(Main->Handle))
-      Owner = Main->Handle;
-    MessageBoxW(Owner, ToUtf16(Message).c_str(), ToUtf16(Title).c_str(), MB_OK | MB_ICONSTOP);
-  }
+int TWinWindowSystem::NewWindowPixelsPerInch() { return ScreenDensity(); }
 
-  // A program started from Explorer has no standard error: the box is all its
-  // user sees. It has no owner, as no window of the program may be left.
-  void ShowFatalError(const std::string& Title, const std::string& Message) override {
-    MessageBoxW(nullptr, ToUtf16(Message).c_str(), ToUtf16(Title).c_str(), MB_OK | MB_ICONSTOP | MB_SETFOREGROUND);
-  }
-};
+TTextExtent TWinWindowSystem::MeasureText(const TFont& Font, std::string_view Utf8) {
+  HDC Screen = GetDC(nullptr);
+  if (!Screen) RaiseLastError("measuring the font " + Font.Name);
+  HGDIOBJ Old = SelectObject(Screen, FontHandle(Font));
+  TEXTMETRICW Metrics{};
+  BOOL Ok = GetTextMetricsW(Screen, &Metrics);
+  SIZE Size{};
+  std::wstring Text = ToUtf16(Utf8);
+  Ok = Ok && (Text.empty() || GetTextExtentPoint32W(Screen, Text.c_str(), static_cast<int>(Text.size()), &Size));
+  SelectObject(Screen, Old);
+  ReleaseDC(nullptr, Screen);
+  if (!Ok) RaiseLastError("measuring the font " + Font.Name);
+  return {Size.cx, Metrics.tmAscent, Metrics.tmDescent};
+}
+
+std::unique_ptr<TFormDriver> TWinWindowSystem::CreateFormWindow(TForm& Form) {
+  return std::make_unique<TWinFormWindow>(*this, Form);
+}
+
+void TWinWindowSystem::HandleMessage() { HandleOneMessage(); }
+
+void TWinWindowSystem::ShowErrorBox(const std::string& Title, const std::string& Message) {
+  HWND Owner = AppWindow;
+  if (TWinFormWindow* Main = MainFormWindow(); Main && Main->Handle && IsWindowVisible(Main->Handle))
+    Owner = Main->Handle;
+  MessageBoxW(Owner, ToUtf16(Message).c_str(), ToUtf16(Title).c_str(), MB_OK | MB_ICONSTOP);
+}
+
+// A program started from Explorer has no standard error: the box is all its
+// user sees. It has no owner, as no window of the program may be left.
+void TWinWindowSystem::ShowFatalError(const std::string& Title, const std::string& Message) {
+  MessageBoxW(nullptr, ToUtf16(Message).c_str(), ToUtf16(Title).c_str(), MB_OK | MB_ICONSTOP | MB_SETFOREGROUND);
+}
+
+namespace {
 
 bool Offered() { return true; }
 std::unique_ptr<TWindowSystem> Open(const std::string& Title) { return std::make_unique<TWinWindowSystem>(Title); }
