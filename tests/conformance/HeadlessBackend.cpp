@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "Application.h"
 #include "ErrorBox.h"
 #include "Headless.h"
 #include "PlotFigure.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Input.h"
 #include "WindowSystem.h"
 
 class THeadlessForm;

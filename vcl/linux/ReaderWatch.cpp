@@ -11,7 +11,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "Forms.h"
+#include "Application.h"
 
 namespace {
 

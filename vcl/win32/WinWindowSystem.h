@@ -28,7 +28,7 @@ public:
   void HandleMessage() override;
   // Every pixel is on the window as it is written.
   void Present() override {}
-  void ShowErrorBox(const std::string& Title, const std::string& Message) override;
+  bool ShowErrorBox(const std::string& Title, const std::string& Message) override;
   void ShowFatalError(const std::string& Title, const std::string& Message) override;
 
   // The application's own window: it owns the main form, and its task bar

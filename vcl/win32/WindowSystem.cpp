@@ -4,6 +4,8 @@
 
 #include "WinWindowSystem.h"
 
+#include "Application.h"
+
 #include <utility>
 #include <vector>
 
@@ -177,11 +179,12 @@ std::unique_ptr<TFormDriver> TWinWindowSystem::CreateFormWindow(TForm& Form) {
 
 void TWinWindowSystem::HandleMessage() { HandleOneMessage(); }
 
-void TWinWindowSystem::ShowErrorBox(const std::string& Title, const std::string& Message) {
+bool TWinWindowSystem::ShowErrorBox(const std::string& Title, const std::string& Message) {
   HWND Owner = AppWindow;
   if (TWinFormWindow* Main = MainFormWindow(); Main && Main->Handle && IsWindowVisible(Main->Handle))
     Owner = Main->Handle;
   MessageBoxW(Owner, ToUtf16(Message).c_str(), ToUtf16(Title).c_str(), MB_OK | MB_ICONSTOP);
+  return true;
 }
 
 // A program started from Explorer has no standard error: the box is all its

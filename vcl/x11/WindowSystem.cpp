@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "Application.h"
 #include "AtspiBridge.h"
 #include "Connection.h"
 #include "EventSources.h"
