@@ -44,7 +44,9 @@ TFormDriver* TForm::FormDriver() const { return static_cast<TFormDriver*>(Driver
 std::unique_ptr<TWindowDriver> TForm::CreateDriver() {
   TWindowSystem& System = Application.WindowSystem();
   FitToDensity(System.NewWindowPixelsPerInch());
-  std::unique_ptr<TFormDriver> Window = System.CreateFormWindow(*this);
+  TForm* Main = Application.MainForm();
+  TFormDriver* Owner = Main && Main != this ? Main->FormDriver() : nullptr;
+  std::unique_ptr<TFormDriver> Window = System.CreateFormWindow(*this, Owner);
   if (const int Actual = std::clamp(Window->PixelsPerInch(), MinPixelsPerInch, MaxPixelsPerInch);
       Actual != PixelsPerInch) {
     FitToDensity(Actual);

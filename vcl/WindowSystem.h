@@ -95,8 +95,13 @@ public:
   virtual int NewWindowPixelsPerInch() { return 96; }
   virtual TTextExtent MeasureText(const TFont& Font, std::string_view Utf8) = 0;
 
+  // Owner is the main form's window, which the new one stands over (a box is
+  // placed over it and marked as its dialog); null for the main form itself,
+  // or where the main form has no window. A window made without an owner
+  // stands for the application (its task bar entry, the launch it answers).
+  // The owner may go first; a driver that keeps it must be told.
   // Throws Exception with the system's reason when the window cannot be made.
-  virtual std::unique_ptr<TFormDriver> CreateFormWindow(TForm& Form) = 0;
+  virtual std::unique_ptr<TFormDriver> CreateFormWindow(TForm& Form, TFormDriver* Owner) = 0;
 
   // Waits for one event and dispatches it.
   virtual void HandleMessage() = 0;

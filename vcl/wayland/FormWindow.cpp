@@ -76,8 +76,8 @@ const wp_fractional_scale_v1_listener FractionalListener = {
 
 }  // namespace
 
-TWlFormWindow::TWlFormWindow(TWlConnection& Connection, TForm& AForm)
-    : Form(AForm), C(Connection), Buffers(C.Shm, [this] {
+TWlFormWindow::TWlFormWindow(TWlConnection& Connection, TForm& AForm, TWlFormWindow* AOwner)
+    : Form(AForm), C(Connection), Owner(AOwner), Buffers(C.Shm, [this] {
         // A change that found every buffer held goes out now that one is free.
         if (!Damage.Empty()) C.Post(this, [](TWlFormWindow&) {});
       }) {
@@ -91,9 +91,12 @@ TWlFormWindow::TWlFormWindow(TWlConnection& Connection, TForm& AForm)
   }
   Scale120 = static_cast<std::uint32_t>(120 * C.StartScale());
   Frame.Set(!C.Decorations, Scale(), IsSizeable(Form));
+  if (Owner) Owner->Owned.push_back(this);
 }
 
 TWlFormWindow::~TWlFormWindow() {
+  if (Owner) std::erase(Owner->Owned, this);
+  for (TWlFormWindow* Child : Owned) Child->Owner = nullptr;
   C.Unregister(Surface);
   if (Decoration) zxdg_toplevel_decoration_v1_destroy(Decoration);
   if (Toplevel) xdg_toplevel_destroy(Toplevel);
@@ -114,9 +117,7 @@ void TWlFormWindow::MapRequest() {
   xdg_toplevel_set_title(Toplevel, Form.Caption.c_str());
   // The desktop entry's id ties the window to the menu entry and its icon.
   xdg_toplevel_set_app_id(Toplevel, DESKTOP_ENTRY_ID);
-  if (TForm* Main = Application.MainForm(); Main && Main != &Form && Main->FormDriver())
-    if (auto* Owner = static_cast<TWlFormWindow*>(Main->FormDriver()); Owner->Toplevel)
-      xdg_toplevel_set_parent(Toplevel, Owner->Toplevel);
+  if (Owner && Owner->Toplevel) xdg_toplevel_set_parent(Toplevel, Owner->Toplevel);
   if (C.Decorations) {
     Decoration = zxdg_decoration_manager_v1_get_toplevel_decoration(C.Decorations, Toplevel);
     zxdg_toplevel_decoration_v1_add_listener(Decoration, &DecorationListener, this);

@@ -19,7 +19,9 @@ class TWlButtonWindow;
 
 class TWlFormWindow : public TFormDriver {
 public:
-  TWlFormWindow(TWlConnection& Connection, TForm& Form);
+  // Owner, where there is one, is the main form's window, which this one's
+  // toplevel is the child of while both are there.
+  TWlFormWindow(TWlConnection& Connection, TForm& Form, TWlFormWindow* Owner);
   ~TWlFormWindow() override;
 
   TForm& Form;
@@ -93,6 +95,9 @@ private:
   void MapRequest();
 
   TWlConnection& C;
+  // Each tells the other when it goes.
+  TWlFormWindow* Owner;
+  std::vector<TWlFormWindow*> Owned;
   wl_surface* Surface = nullptr;
   xdg_surface* XdgSurface = nullptr;
   xdg_toplevel* Toplevel = nullptr;

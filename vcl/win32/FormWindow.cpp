@@ -33,11 +33,9 @@ void RegisterFormClass(const std::wstring& Name, WNDPROC Procedure) {
 
 }  // namespace
 
-TWinFormWindow::TWinFormWindow(TWinWindowSystem& ASystem, TForm& AForm) : Form(AForm), System(ASystem) {
-  HWND Owner = System.ApplicationWindow();
-  // Forms other than the main one stand over it.
-  if (TForm* Main = Application.MainForm(); Main && Main != &Form && Main->FormDriver())
-    if (HWND MainWindow = static_cast<TWinFormWindow*>(Main->FormDriver())->Handle) Owner = MainWindow;
+TWinFormWindow::TWinFormWindow(TWinWindowSystem& ASystem, TForm& AForm, TWinFormWindow* AOwner)
+    : Form(AForm), System(ASystem), Main(!AOwner) {
+  HWND Owner = AOwner && AOwner->Handle ? AOwner->Handle : System.ApplicationWindow();
 
   std::wstring Class = ToUtf16(Form.ClassName());
   RegisterFormClass(Class, Procedure);
@@ -55,6 +53,7 @@ TWinFormWindow::TWinFormWindow(TWinWindowSystem& ASystem, TForm& AForm) : Form(A
 }
 
 TWinFormWindow::~TWinFormWindow() {
+  System.Forget(*this);
   if (!Handle) return;
   HWND Window = Handle;
   Handle = nullptr;
@@ -68,8 +67,8 @@ TWinFormWindow* TWinFormWindow::Of(HWND Window) {
 }
 
 void TWinFormWindow::Show(TShowCommand Command) {
-  const bool Main = Application.MainForm() == &Form;
-  if (Main) ShowWindow(System.ApplicationWindow(), Command == TShowCommand::MinimizedNoActivate ? SW_SHOWMINNOACTIVE : SW_SHOWNA);
+  if (Main)
+    ShowWindow(System.ApplicationWindow(), Command == TShowCommand::MinimizedNoActivate ? SW_SHOWMINNOACTIVE : SW_SHOWNA);
   switch (Command) {
     case TShowCommand::Maximized:
       ShowWindow(Handle, SW_SHOWMAXIMIZED);
@@ -212,7 +211,7 @@ LRESULT TWinFormWindow::Dispatch(UINT Message, WPARAM W, LPARAM L) {
       return 0;
     case WM_SYSCOMMAND:
       // Minimising the main form minimises the application, whose task bar entry it is.
-      if ((W & 0xFFF0) == SC_MINIMIZE && Application.MainForm() == &Form) {
+      if ((W & 0xFFF0) == SC_MINIMIZE && Main) {
         HiddenByMinimize = true;
         ShowWindow(Handle, SW_HIDE);
         ShowWindow(System.ApplicationWindow(), SW_MINIMIZE);

@@ -10,7 +10,10 @@ class TWinWindowSystem;
 
 class TWinFormWindow : public TFormDriver {
 public:
-  TWinFormWindow(TWinWindowSystem& System, TForm& Form);
+  // Owner, where there is one, is the main form's window, which this one
+  // stands over; without one this is the main form's, which the
+  // application's window owns and whose task bar entry stands for it.
+  TWinFormWindow(TWinWindowSystem& System, TForm& Form, TWinFormWindow* Owner);
   ~TWinFormWindow() override;
 
   void WindowDestroyed() override { Handle = nullptr; }
@@ -41,5 +44,6 @@ private:
   LRESULT Dispatch(UINT Message, WPARAM W, LPARAM L);
   void FocusButton();
   TWinWindowSystem& System;
+  const bool Main;
   bool HiddenByMinimize = false;
 };

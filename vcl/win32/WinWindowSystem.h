@@ -24,7 +24,7 @@ public:
   TShowCommand LauncherShowCommand() override;
   int NewWindowPixelsPerInch() override;
   TTextExtent MeasureText(const TFont& Font, std::string_view Utf8) override;
-  std::unique_ptr<TFormDriver> CreateFormWindow(TForm& Form) override;
+  std::unique_ptr<TFormDriver> CreateFormWindow(TForm& Form, TFormDriver* Owner) override;
   void HandleMessage() override;
   // Every pixel is on the window as it is written.
   void Present() override {}
@@ -36,9 +36,15 @@ public:
   HWND ApplicationWindow() const { return AppWindow; }
   // The font as asked, created once; the system substitutes a missing family.
   HFONT FontHandle(const TFont& Font);
+  // A form's window is going.
+  void Forget(const TWinFormWindow& Gone);
 
 private:
   static LRESULT CALLBACK ApplicationProcedure(HWND Window, UINT Message, WPARAM W, LPARAM L);
+  LRESULT ApplicationMessage(UINT Message, WPARAM W, LPARAM L);
   HWND AppWindow = nullptr;
+  // The first window made without an owner, the main form's, for which the
+  // application's window acts.
+  TWinFormWindow* MainWindow = nullptr;
   std::map<std::string, HFONT> Fonts;
 };

@@ -17,43 +17,40 @@
 
 #include <commctrl.h>
 
-namespace {
-
-TWinFormWindow* MainFormWindow() {
-  TForm* Main = Application.MainForm();
-  return Main ? static_cast<TWinFormWindow*>(Main->FormDriver()) : nullptr;
+LRESULT CALLBACK TWinWindowSystem::ApplicationProcedure(HWND Window, UINT Message, WPARAM W, LPARAM L) {
+  auto* Self = reinterpret_cast<TWinWindowSystem*>(GetWindowLongPtrW(Window, GWLP_USERDATA));
+  return Self ? Self->ApplicationMessage(Message, W, L) : DefWindowProcW(Window, Message, W, L);
 }
-
-}  // namespace
 
 // The application's window has no size: it is there for its task bar entry,
 // which stands for the main form.
-LRESULT CALLBACK TWinWindowSystem::ApplicationProcedure(HWND Window, UINT Message, WPARAM W, LPARAM L) {
+LRESULT TWinWindowSystem::ApplicationMessage(UINT Message, WPARAM W, LPARAM L) {
+  TWinFormWindow* Main = MainWindow;
   switch (Message) {
     case WM_SYSCOMMAND:
       if ((W & 0xFFF0) == SC_RESTORE) {
-        LRESULT Result = DefWindowProcW(Window, Message, W, L);
-        if (TWinFormWindow* Main = MainFormWindow()) Main->ApplicationRestored();
+        LRESULT Result = DefWindowProcW(AppWindow, Message, W, L);
+        if (Main) Main->ApplicationRestored();
         return Result;
       }
       if ((W & 0xFFF0) == SC_CLOSE) {
-        if (TForm* Main = Application.MainForm()) Guarded(Main, [Main] { Main->Close(); });
+        if (Main) Guarded(&Main->Form, [Main] { Main->Form.Close(); });
         return 0;
       }
       break;
     case WM_SETFOCUS:
-      if (TWinFormWindow* Main = MainFormWindow(); Main && Main->Handle && IsWindowVisible(Main->Handle)) {
+      if (Main && Main->Handle && IsWindowVisible(Main->Handle)) {
         SetFocus(Main->Handle);
         return 0;
       }
       break;
     case WM_CLOSE:
-      if (TForm* Main = Application.MainForm()) Guarded(Main, [Main] { Main->Close(); });
+      if (Main) Guarded(&Main->Form, [Main] { Main->Form.Close(); });
       return 0;
     default:
       break;
   }
-  return DefWindowProcW(Window, Message, W, L);
+  return DefWindowProcW(AppWindow, Message, W, L);
 }
 
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
@@ -92,9 +89,11 @@ TWinWindowSystem::TWinWindowSystem(const std::string& Title) {
                                 nullptr, Instance(), nullptr);
   if (!Window) RaiseLastError("creating the application's window");
   AppWindow = Window;
+  SetWindowLongPtrW(AppWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
 TWinWindowSystem::~TWinWindowSystem() {
+  SetWindowLongPtrW(AppWindow, GWLP_USERDATA, 0);
   DestroyWindow(std::exchange(AppWindow, nullptr));
   for (auto& Entry : Fonts) DeleteObject(Entry.second);
 }
@@ -173,16 +172,21 @@ TTextExtent TWinWindowSystem::MeasureText(const TFont& Font, std::string_view Ut
   return {Size.cx, Metrics.tmAscent, Metrics.tmDescent};
 }
 
-std::unique_ptr<TFormDriver> TWinWindowSystem::CreateFormWindow(TForm& Form) {
-  return std::make_unique<TWinFormWindow>(*this, Form);
+std::unique_ptr<TFormDriver> TWinWindowSystem::CreateFormWindow(TForm& Form, TFormDriver* Owner) {
+  auto Window = std::make_unique<TWinFormWindow>(*this, Form, static_cast<TWinFormWindow*>(Owner));
+  if (!Owner && !MainWindow) MainWindow = Window.get();
+  return Window;
+}
+
+void TWinWindowSystem::Forget(const TWinFormWindow& Gone) {
+  if (MainWindow == &Gone) MainWindow = nullptr;
 }
 
 void TWinWindowSystem::HandleMessage() { HandleOneMessage(); }
 
 bool TWinWindowSystem::ShowErrorBox(const std::string& Title, const std::string& Message) {
   HWND Owner = AppWindow;
-  if (TWinFormWindow* Main = MainFormWindow(); Main && Main->Handle && IsWindowVisible(Main->Handle))
-    Owner = Main->Handle;
+  if (MainWindow && MainWindow->Handle && IsWindowVisible(MainWindow->Handle)) Owner = MainWindow->Handle;
   MessageBoxW(Owner, ToUtf16(Message).c_str(), ToUtf16(Title).c_str(), MB_OK | MB_ICONSTOP);
   return true;
 }

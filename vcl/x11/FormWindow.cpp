@@ -105,18 +105,17 @@ TKey KeyOf(KeySym Key) {
 
 }  // namespace
 
-TXFormWindow::TXFormWindow(TXWindowSystem& ASystem, TXConnection& Connection, TForm& AForm)
-    : TXWindow(Connection), System(ASystem), Form(AForm) {
+TXFormWindow::TXFormWindow(TXWindowSystem& ASystem, TXConnection& Connection, TForm& AForm, TXFormWindow* Owner)
+    : TXWindow(Connection), System(ASystem), Form(AForm), StandsForApplication(!Owner) {
   if (Form.BorderStyle == TFormBorderStyle::bsDialog) {
-    // Centred over the main form, or the screen when there is none.
+    // Centred over its owner, or the screen when there is none.
     int CentreX = DisplayWidth(C.Dpy, C.Screen) / 2, CentreY = DisplayHeight(C.Dpy, C.Screen) / 2;
-    TForm* Main = Application.MainForm();
-    if (TXFormWindow* MainWindow = System.WindowOf(Main); MainWindow && MainWindow->W) {
+    if (Owner && Owner->W) {
       Window Child;
       int X, Y;
-      XTranslateCoordinates(C.Dpy, MainWindow->W, C.Root, 0, 0, &X, &Y, &Child);
-      CentreX = X + Main->ClientWidth() / 2;
-      CentreY = Y + Main->ClientHeight() / 2;
+      XTranslateCoordinates(C.Dpy, Owner->W, C.Root, 0, 0, &X, &Y, &Child);
+      CentreX = X + Owner->ClientWidth() / 2;
+      CentreY = Y + Owner->ClientHeight() / 2;
     }
     Form.Left = CentreX - Form.Width / 2;
     Form.Top = CentreY - Form.Height / 2;
@@ -173,7 +172,7 @@ TXFormWindow::TXFormWindow(TXWindowSystem& ASystem, TXConnection& Connection, TF
   // Ask for the frame now, and fit to it whenever it comes: some window
   // managers answer at once, some only once the window is mapped, some set it
   // unasked, and some do not say that they take the request.
-  if (Form.BorderStyle == TFormBorderStyle::bsDialog) MakeDialog();
+  if (Form.BorderStyle == TFormBorderStyle::bsDialog) MakeDialog(Owner);
 
   // Where no window manager runs, the request reaches nobody. Asked after it,
   // the question answers for every request before, which the window's
@@ -195,8 +194,8 @@ std::unique_ptr<TWindowDriver> TXFormWindow::CreateButton(TButton& Button) {
   return std::make_unique<TXButtonWindow>(C, Button, Form, W);
 }
 
-void TXFormWindow::MakeDialog() {
-  if (TXFormWindow* Main = System.WindowOf(Application.MainForm()); Main && Main->W) XSetTransientForHint(C.Dpy, W, Main->W);
+void TXFormWindow::MakeDialog(const TXFormWindow* Owner) {
+  if (Owner && Owner->W) XSetTransientForHint(C.Dpy, W, Owner->W);
   XChangeProperty(C.Dpy, W, C.A._NET_WM_WINDOW_TYPE, XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&C.A._NET_WM_WINDOW_TYPE_DIALOG), 1);
   FixDialogSize();
@@ -249,7 +248,7 @@ void TXFormWindow::Show(TShowCommand Command) {
                     2);
   }
   XMapWindow(C.Dpy, W);
-  if (Application.MainForm() == &Form) CompleteStartupNotification(C.Dpy, C.Screen);
+  if (StandsForApplication) CompleteStartupNotification(C.Dpy, C.Screen);
   C.Shown();
 }
 

@@ -27,9 +27,9 @@ TTextExtent TXWindowSystem::MeasureText(const TFont& AFont, std::string_view Utf
   return MeasureXText(*Connection, AFont, Utf8);
 }
 
-std::unique_ptr<TFormDriver> TXWindowSystem::CreateFormWindow(TForm& Form) {
+std::unique_ptr<TFormDriver> TXWindowSystem::CreateFormWindow(TForm& Form, TFormDriver* Owner) {
   TXErrorTrap Trap(*Connection);
-  auto Driver = std::make_unique<TXFormWindow>(*this, *Connection, Form);
+  auto Driver = std::make_unique<TXFormWindow>(*this, *Connection, Form, static_cast<TXFormWindow*>(Owner));
   FormWindows.push_back(Driver.get());
   // The font before the window can show: without one there is nothing to
   // show, and the server works on the window meanwhile.
@@ -60,12 +60,6 @@ void TXWindowSystem::HandleMessage() {
 }
 
 void TXWindowSystem::Present() { XFlush(Connection->Dpy); }
-
-TXFormWindow* TXWindowSystem::WindowOf(const TForm* Form) const {
-  for (TXFormWindow* Candidate : FormWindows)
-    if (&Candidate->Control() == Form) return Candidate;
-  return nullptr;
-}
 
 void TXWindowSystem::Forget(const TXFormWindow& Gone) { std::erase(FormWindows, &Gone); }
 

@@ -20,12 +20,10 @@ public:
 
   int NewWindowPixelsPerInch() override;
   TTextExtent MeasureText(const TFont& AFont, std::string_view Utf8) override;
-  std::unique_ptr<TFormDriver> CreateFormWindow(TForm& Form) override;
+  std::unique_ptr<TFormDriver> CreateFormWindow(TForm& Form, TFormDriver* Owner) override;
   void HandleMessage() override;
   void Present() override;
 
-  // The window of one of the forms, or null while it has none.
-  TXFormWindow* WindowOf(const TForm* Form) const;
   // A form's window is going: it is told of nothing more.
   void Forget(const TXFormWindow& Gone);
 
