@@ -178,7 +178,10 @@ int TForm::ShowModal() {
 void TForm::WindowDestroyed() {
   SetVisible(false);
   Captured = nullptr;
-  TControl::WindowDestroyed();
+  std::vector<std::unique_ptr<TWindowDriver>> Gone;
+  TControl::WindowDestroyed(Gone);
+  // The backend may be inside one of these very drivers' handlers.
+  Application.ReleaseLater(std::move(Gone));
   if (Application.MainForm() == this) Application.Terminate();
   if (Application.ModalForm() == this) ModalResult = 2;
 }
