@@ -99,7 +99,7 @@ public:
   // placed over it and marked as its dialog); null for the main form itself,
   // or where the main form has no window. A window made without an owner
   // stands for the application (its task bar entry, the launch it answers).
-  // The owner may go first; a driver that keeps it must be told.
+  // The owner's driver may be destroyed first: one that keeps it must learn of that.
   // Throws Exception with the system's reason when the window cannot be made.
   virtual std::unique_ptr<TFormDriver> CreateFormWindow(TForm& Form, TFormDriver* Owner) = 0;
 
