@@ -5,12 +5,12 @@
 #include "WindowSystem.h"
 
 class TButton;
-class TWinWindowSystem;
+class TWinFonts;
 
 class TWinButtonWindow : public TWindowDriver {
 public:
-  // Its font is System's.
-  TWinButtonWindow(TWinWindowSystem& System, TButton& Button, HWND Parent);
+  // Its font is one of Fonts'.
+  TWinButtonWindow(TWinFonts& Fonts, TButton& Button, HWND Parent);
   ~TWinButtonWindow() override;
 
   void WindowDestroyed() override { Handle = nullptr; }
@@ -24,5 +24,5 @@ public:
   HWND Handle = nullptr;
 
 private:
-  TWinWindowSystem& System;
+  TWinFonts& Fonts;
 };

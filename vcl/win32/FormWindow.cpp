@@ -3,7 +3,6 @@
 #include "Application.h"
 #include "ButtonWindow.h"
 #include "StdCtrls.h"
-#include "WinWindowSystem.h"
 
 namespace {
 
@@ -33,9 +32,9 @@ void RegisterFormClass(const std::wstring& Name, WNDPROC Procedure) {
 
 }  // namespace
 
-TWinFormWindow::TWinFormWindow(TWinWindowSystem& ASystem, TForm& AForm, TWinFormWindow* AOwner)
-    : Form(AForm), System(ASystem), Main(!AOwner) {
-  HWND Owner = AOwner && AOwner->Handle ? AOwner->Handle : System.ApplicationWindow();
+TWinFormWindow::TWinFormWindow(HWND ApplicationWindow, TWinFonts& AFonts, TForm& AForm, TWinFormWindow* AOwner)
+    : Form(AForm), AppWindow(ApplicationWindow), Fonts(AFonts), Main(!AOwner) {
+  HWND Owner = AOwner && AOwner->Handle ? AOwner->Handle : AppWindow;
 
   std::wstring Class = ToUtf16(Form.ClassName());
   RegisterFormClass(Class, Procedure);
@@ -53,7 +52,6 @@ TWinFormWindow::TWinFormWindow(TWinWindowSystem& ASystem, TForm& AForm, TWinForm
 }
 
 TWinFormWindow::~TWinFormWindow() {
-  System.Forget(*this);
   if (!Handle) return;
   HWND Window = Handle;
   Handle = nullptr;
@@ -68,7 +66,7 @@ TWinFormWindow* TWinFormWindow::Of(HWND Window) {
 
 void TWinFormWindow::Show(TShowCommand Command) {
   if (Main)
-    ShowWindow(System.ApplicationWindow(), Command == TShowCommand::MinimizedNoActivate ? SW_SHOWMINNOACTIVE : SW_SHOWNA);
+    ShowWindow(AppWindow, Command == TShowCommand::MinimizedNoActivate ? SW_SHOWMINNOACTIVE : SW_SHOWNA);
   switch (Command) {
     case TShowCommand::Maximized:
       ShowWindow(Handle, SW_SHOWMAXIMIZED);
@@ -151,7 +149,7 @@ void TWinFormWindow::FocusButton() {
 }
 
 std::unique_ptr<TWindowDriver> TWinFormWindow::CreateButton(TButton& Button) {
-  return std::make_unique<TWinButtonWindow>(System, Button, Handle);
+  return std::make_unique<TWinButtonWindow>(Fonts, Button, Handle);
 }
 
 // The system's button presses itself on Space; Enter and Escape are the form's.
@@ -214,7 +212,7 @@ LRESULT TWinFormWindow::Dispatch(UINT Message, WPARAM W, LPARAM L) {
       if ((W & 0xFFF0) == SC_MINIMIZE && Main) {
         HiddenByMinimize = true;
         ShowWindow(Handle, SW_HIDE);
-        ShowWindow(System.ApplicationWindow(), SW_MINIMIZE);
+        ShowWindow(AppWindow, SW_MINIMIZE);
         return 0;
       }
       break;
