@@ -8,6 +8,8 @@
 // What a backend must do:
 //  - make a window per form and per button, report the client size, write
 //    and read single pixels straight onto the form's surface;
+//  - stand each form's window over the owner the layer hands it (the main
+//    form's), and let the one made without an owner stand for the program;
 //  - report each form window's density (TFormDriver::PixelsPerInch), and call
 //    Form.DensityChanged when it changes (another screen, a new setting);
 //    take what the form's refit asks (TWindowDriver::Fit, TFormDriver::Refitted);
