@@ -3,21 +3,21 @@
 // with the window system that owns them.
 
 #include <map>
+#include <memory>
 #include <string>
+#include <type_traits>
 
 #include "Win32.h"
 
 class TWinFonts {
 public:
-  TWinFonts() = default;
-  ~TWinFonts();
-  TWinFonts(const TWinFonts&) = delete;
-  TWinFonts& operator=(const TWinFonts&) = delete;
-
   // The font as asked; the system substitutes a missing family. Throws
   // Exception with the system's reason when it cannot be created.
   HFONT Handle(const TFont& Font);
 
 private:
-  std::map<std::string, HFONT> Made;
+  struct TDelete {
+    void operator()(HFONT Font) const { DeleteObject(Font); }
+  };
+  std::map<std::string, std::unique_ptr<std::remove_pointer_t<HFONT>, TDelete>> Made;
 };
