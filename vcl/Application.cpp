@@ -72,7 +72,9 @@ void TApplication::DispatchInput(TForm& Target, const TInputEvent& Event) {
   }
 }
 
-void TApplication::ReleaseLater(std::unique_ptr<TWindowDriver> Driver) { Released.push_back(std::move(Driver)); }
+void TApplication::ReleaseLater(std::vector<std::unique_ptr<TWindowDriver>> Drivers) {
+  for (auto& Driver : Drivers) Released.push_back(std::move(Driver));
+}
 
 void TApplication::HandleException(TObject* Sender, const std::exception& E) {
   if (OnException)

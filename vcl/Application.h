@@ -93,9 +93,9 @@ public:
   // Input for Target from the window system: while a modal form is up, the
   // others get no pointer and their keys go to it. An exception goes to HandleException.
   void DispatchInput(TForm& Target, const TInputEvent& Event);
-  // A driver whose window the system destroyed, kept until the event being
-  // dispatched is done with it.
-  void ReleaseLater(std::unique_ptr<TWindowDriver> Driver);
+  // Drivers whose windows the system destroyed, kept until the event being
+  // dispatched is done with them.
+  void ReleaseLater(std::vector<std::unique_ptr<TWindowDriver>> Drivers);
 
 private:
   friend class TForm;

@@ -1,6 +1,5 @@
 #include "Controls.h"
 
-#include "Application.h"
 #include "ChildList.h"
 #include "WindowSystem.h"
 
@@ -47,10 +46,9 @@ void TControl::DestroyHandle() {
   FDriver.reset();
 }
 
-void TControl::WindowDestroyed() {
-  for (TControl* Child : Children) Child->WindowDestroyed();
+void TControl::WindowDestroyed(std::vector<std::unique_ptr<TWindowDriver>>& Released) {
+  for (TControl* Child : Children) Child->WindowDestroyed(Released);
   if (!FDriver) return;
   FDriver->WindowDestroyed();
-  // The backend may be inside this very driver's event handler.
-  Application.ReleaseLater(std::move(FDriver));
+  Released.push_back(std::move(FDriver));
 }

@@ -43,8 +43,9 @@ public:
   void CreateHandle();
   void DestroyHandle();
   // The window system destroyed the window: forget it, and its children's.
-  // The drivers live on until the event being dispatched is done with them.
-  virtual void WindowDestroyed();
+  // Their drivers go to Released, to live on until the event being
+  // dispatched is done with them.
+  void WindowDestroyed(std::vector<std::unique_ptr<TWindowDriver>>& Released);
 
   // Whether controls may be placed inside this one.
   virtual bool AcceptsControls() const { return false; }

@@ -44,7 +44,9 @@ TFormDriver* TForm::FormDriver() const { return static_cast<TFormDriver*>(Driver
 std::unique_ptr<TWindowDriver> TForm::CreateDriver() {
   TWindowSystem& System = Application.WindowSystem();
   FitToDensity(System.NewWindowPixelsPerInch());
-  std::unique_ptr<TFormDriver> Window = System.CreateFormWindow(*this);
+  TForm* Main = Application.MainForm();
+  TFormDriver* Owner = Main && Main != this ? Main->FormDriver() : nullptr;
+  std::unique_ptr<TFormDriver> Window = System.CreateFormWindow(*this, Owner);
   if (const int Actual = std::clamp(Window->PixelsPerInch(), MinPixelsPerInch, MaxPixelsPerInch);
       Actual != PixelsPerInch) {
     FitToDensity(Actual);
@@ -176,7 +178,10 @@ int TForm::ShowModal() {
 void TForm::WindowDestroyed() {
   SetVisible(false);
   Captured = nullptr;
-  TControl::WindowDestroyed();
+  std::vector<std::unique_ptr<TWindowDriver>> Gone;
+  TControl::WindowDestroyed(Gone);
+  // The backend may be inside one of these very drivers' handlers.
+  Application.ReleaseLater(std::move(Gone));
   if (Application.MainForm() == this) Application.Terminate();
   if (Application.ModalForm() == this) ModalResult = 2;
 }

@@ -73,8 +73,10 @@ public:
   // one under it (and to the held one till it comes up), Space to the focused
   // button, Enter clicks it, Escape clicks the cancel button.
   void HandleInput(const TInputEvent& Event);
-  // The window system destroyed the form's window: the form is closed for good.
-  void WindowDestroyed() override;
+  // The window system destroyed the form's window, and so its controls': the
+  // form is closed for good, and the application frees their drivers once
+  // the event being dispatched is done.
+  void WindowDestroyed();
 
   bool AcceptsControls() const override { return true; }
   TFormDriver* ContainerDriver() const override { return FormDriver(); }

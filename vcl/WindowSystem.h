@@ -8,6 +8,8 @@
 // What a backend must do:
 //  - make a window per form and per button, report the client size, write
 //    and read single pixels straight onto the form's surface;
+//  - stand each form's window over the owner the layer hands it (the main
+//    form's), and let the one made without an owner stand for the program;
 //  - report each form window's density (TFormDriver::PixelsPerInch), and call
 //    Form.DensityChanged when it changes (another screen, a new setting);
 //    take what the form's refit asks (TWindowDriver::Fit, TFormDriver::Refitted);
@@ -114,8 +116,13 @@ public:
   virtual int NewWindowPixelsPerInch() { return 96; }
   virtual TTextExtent MeasureText(const TFont& Font, std::string_view Utf8) = 0;
 
+  // Owner is the main form's window, which the new one stands over (a box is
+  // placed over it and marked as its dialog); null for the main form itself,
+  // or where the main form has no window. A window made without an owner
+  // stands for the application (its task bar entry, the launch it answers).
+  // The owner's driver may be destroyed first: one that keeps it must learn of that.
   // Throws Exception with the system's reason when the window cannot be made.
-  virtual std::unique_ptr<TFormDriver> CreateFormWindow(TForm& Form) = 0;
+  virtual std::unique_ptr<TFormDriver> CreateFormWindow(TForm& Form, TFormDriver* Owner) = 0;
 
   // Waits for one event and dispatches it.
   virtual void HandleMessage() = 0;

@@ -56,6 +56,27 @@ TEST(ErrorBox, IsLaidOutFromTheFontAndShowsTheSignAndEveryLine) {
   EXPECT_EQ(S.ShownForm(Application.Title), nullptr);
 }
 
+// The window system is handed each window's owner: none for the main form,
+// whose window stands for the application, and its window for any other.
+TEST(ErrorBox, StandsOverTheMainFormsWindowAsEveryOtherFormDoes) {
+  THeadlessWindowSystem& S = Headless();
+  TProbeMain& F = Main();
+  F.Show();
+  EXPECT_EQ(S.WindowOf(F)->Owner, nullptr);
+  TForm Other(nullptr);
+  Other.Show();
+  EXPECT_EQ(S.WindowOf(Other)->Owner, F.FormDriver());
+  const TFormDriver* BoxOwner = nullptr;
+  S.Post([&] {
+    TForm* Box = S.ShownForm(Application.Title);
+    ASSERT_NE(Box, nullptr);
+    BoxOwner = S.WindowOf(*Box)->Owner;
+    Application.DispatchInput(*Box, {TInputKind::KeyDown, 0, 0, TKey::Enter});
+  });
+  Application.ShowException(Exception("owned"));
+  EXPECT_EQ(BoxOwner, F.FormDriver());
+}
+
 struct TCloser {
   const char* Name;
   std::vector<TInputEvent> Events;  // OK sits centred at the bottom; (0, 0) is its top-left

@@ -63,8 +63,8 @@ TTextExtent THeadlessWindowSystem::MeasureText(const TFont& Font, std::string_vi
   return {static_cast<int>(Utf8Length(Utf8)) * Advance(Font), Ascent(Font), Descent(Font)};
 }
 
-std::unique_ptr<TFormDriver> THeadlessWindowSystem::CreateFormWindow(TForm& Form) {
-  return std::make_unique<THeadlessForm>(*this, Form);
+std::unique_ptr<TFormDriver> THeadlessWindowSystem::CreateFormWindow(TForm& Form, TFormDriver* Owner) {
+  return std::make_unique<THeadlessForm>(*this, Form, Owner);
 }
 
 void THeadlessWindowSystem::HandleMessage() {
@@ -92,8 +92,9 @@ TForm* THeadlessWindowSystem::ShownForm(const std::string& Caption) const {
   return nullptr;
 }
 
-THeadlessForm::THeadlessForm(THeadlessWindowSystem& ASystem, TForm& AForm)
-    : Form(AForm), System(ASystem), Ppi(ASystem.Ppi), Width(std::max(AForm.Width, 1)), Height(std::max(AForm.Height, 1)),
+THeadlessForm::THeadlessForm(THeadlessWindowSystem& ASystem, TForm& AForm, TFormDriver* AOwner)
+    : Form(AForm), Owner(AOwner), System(ASystem), Ppi(ASystem.Ppi), Width(std::max(AForm.Width, 1)),
+      Height(std::max(AForm.Height, 1)),
       Pixels(static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height), AForm.Color) {
   System.Forms.push_back(this);
 }

@@ -32,7 +32,7 @@ public:
   int NewWindowPixelsPerInch() override { return Ppi; }
   void SetNewWindowPixelsPerInch(int PixelsPerInch) { Ppi = PixelsPerInch; }
   TTextExtent MeasureText(const TFont& Font, std::string_view Utf8) override;
-  std::unique_ptr<TFormDriver> CreateFormWindow(TForm& Form) override;
+  std::unique_ptr<TFormDriver> CreateFormWindow(TForm& Form, TFormDriver* Owner) override;
   // Runs the next posted event; throws Exception when none is left, so that
   // a loop waiting for more fails instead of hanging.
   void HandleMessage() override;
@@ -59,7 +59,7 @@ private:
 
 class THeadlessForm : public TFormDriver {
 public:
-  THeadlessForm(THeadlessWindowSystem& System, TForm& Form);
+  THeadlessForm(THeadlessWindowSystem& System, TForm& Form, TFormDriver* Owner);
   ~THeadlessForm() override;
 
   void WindowDestroyed() override { Destroyed = true; }
@@ -82,6 +82,9 @@ public:
   void Resize(int NewWidth, int NewHeight);
 
   TForm& Form;
+  // The window it was made to stand over, as the layer handed it; only to
+  // compare with, as it may be gone.
+  const TFormDriver* const Owner;
   bool Shown = false;
   bool Destroyed = false;
   TShowCommand ShowCommand = TShowCommand::Normal;

@@ -20,9 +20,6 @@
 
 namespace {
 
-// A plain pointer, not an owning static: the window system owns the connection.
-TWlConnection* Connection = nullptr;
-
 // What libwayland would print on stderr by itself, kept for the one line
 // that says why the connection failed.
 std::string LibraryMessage;
@@ -108,11 +105,6 @@ const wl_keyboard_listener KeyboardListener = {
 
 }  // namespace
 
-TWlConnection& Compositor() {
-  if (!Connection) throw Exception("the Wayland connection is not open");
-  return *Connection;
-}
-
 TWlConnection::TWlConnection(const std::string& ATitle) : Title(ATitle) {
   LoadWaylandLibraries();
   wl_log_set_handler_client(KeepLibraryMessage);
@@ -166,13 +158,9 @@ TWlConnection::TWlConnection(const std::string& ATitle) : Title(ATitle) {
     throw;
   }
   Established = true;
-  Connection = this;
 }
 
-TWlConnection::~TWlConnection() {
-  if (Connection == this) Connection = nullptr;
-  Close();
-}
+TWlConnection::~TWlConnection() { Close(); }
 
 void TWlConnection::Close() {
   if (std::exchange(StartWaited, false)) RemoveEventSource(StartDeadline);

@@ -197,6 +197,3 @@ private:
 // 120ths, as 480 dpi is on X: the form no longer fits beyond. A compositor's
 // larger scale is taken as this one.
 constexpr int MaxOutputScale = 5;
-
-// The open connection; throws Exception when none is open.
-TWlConnection& Compositor();

@@ -54,11 +54,7 @@ const xdg_toplevel_listener ToplevelListener = {
           static_cast<TWlFormWindow*>(Data)->ToplevelConfigure(Width, Height, Activated, Maximized, Dictated,
                                                                Resizing);
         },
-    .close =
-        [](void* Data, xdg_toplevel*) {
-          auto* W = static_cast<TWlFormWindow*>(Data);
-          Compositor().Post(W, [](TWlFormWindow& Closed) { Closed.Form.Close(); });
-        },
+    .close = [](void* Data, xdg_toplevel*) { static_cast<TWlFormWindow*>(Data)->ToplevelClose(); },
     .configure_bounds = [](void*, xdg_toplevel*, std::int32_t, std::int32_t) {},
     .wm_capabilities = [](void*, xdg_toplevel*, wl_array*) {},
 };
@@ -80,8 +76,8 @@ const wp_fractional_scale_v1_listener FractionalListener = {
 
 }  // namespace
 
-TWlFormWindow::TWlFormWindow(TForm& AForm)
-    : Form(AForm), C(Compositor()), Buffers(C.Shm, [this] {
+TWlFormWindow::TWlFormWindow(TWlConnection& Connection, TForm& AForm, TWlFormWindow* AOwner)
+    : Form(AForm), C(Connection), Owner(AOwner), Buffers(C.Shm, [this] {
         // A change that found every buffer held goes out now that one is free.
         if (!Damage.Empty()) C.Post(this, [](TWlFormWindow&) {});
       }) {
@@ -95,9 +91,12 @@ TWlFormWindow::TWlFormWindow(TForm& AForm)
   }
   Scale120 = static_cast<std::uint32_t>(120 * C.StartScale());
   Frame.Set(!C.Decorations, Scale(), IsSizeable(Form));
+  if (Owner) Owner->Owned.push_back(this);
 }
 
 TWlFormWindow::~TWlFormWindow() {
+  if (Owner) std::erase(Owner->Owned, this);
+  for (TWlFormWindow* Child : Owned) Child->Owner = nullptr;
   C.Unregister(Surface);
   if (Decoration) zxdg_toplevel_decoration_v1_destroy(Decoration);
   if (Toplevel) xdg_toplevel_destroy(Toplevel);
@@ -118,9 +117,7 @@ void TWlFormWindow::MapRequest() {
   xdg_toplevel_set_title(Toplevel, Form.Caption.c_str());
   // The desktop entry's id ties the window to the menu entry and its icon.
   xdg_toplevel_set_app_id(Toplevel, DESKTOP_ENTRY_ID);
-  if (TForm* Main = Application.MainForm(); Main && Main != &Form && Main->FormDriver())
-    if (auto* Owner = static_cast<TWlFormWindow*>(Main->FormDriver()); Owner->Toplevel)
-      xdg_toplevel_set_parent(Toplevel, Owner->Toplevel);
+  if (Owner && Owner->Toplevel) xdg_toplevel_set_parent(Toplevel, Owner->Toplevel);
   if (C.Decorations) {
     Decoration = zxdg_decoration_manager_v1_get_toplevel_decoration(C.Decorations, Toplevel);
     zxdg_toplevel_decoration_v1_add_listener(Decoration, &DecorationListener, this);
@@ -128,6 +125,10 @@ void TWlFormWindow::MapRequest() {
   }
   Configured = HavePending = false;
   wl_surface_commit(Surface);
+}
+
+void TWlFormWindow::ToplevelClose() {
+  C.Post(this, [](TWlFormWindow& Closed) { Closed.Form.Close(); });
 }
 
 void TWlFormWindow::Show(TShowCommand Command) {

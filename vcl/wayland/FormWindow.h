@@ -19,7 +19,9 @@ class TWlButtonWindow;
 
 class TWlFormWindow : public TFormDriver {
 public:
-  explicit TWlFormWindow(TForm& Form);
+  // Owner, where there is one, is the main form's window, which this one's
+  // toplevel is the child of while both are there.
+  TWlFormWindow(TWlConnection& Connection, TForm& Form, TWlFormWindow* Owner);
   ~TWlFormWindow() override;
 
   TForm& Form;
@@ -66,6 +68,7 @@ public:
   // tiled); Resizing: the user drags an edge.
   void ToplevelConfigure(int Width, int Height, bool Activated, bool Maximized, bool Dictated, bool Resizing);
   void SurfaceConfigure(std::uint32_t Serial);
+  void ToplevelClose();
   void DecorationMode(bool ServerSide);
   void OutputEntered(wl_output* Output);
   void OutputLeft(wl_output* Output);
@@ -102,6 +105,9 @@ private:
   void MapRequest();
 
   TWlConnection& C;
+  // Each tells the other when it goes.
+  TWlFormWindow* Owner;
+  std::vector<TWlFormWindow*> Owned;
   wl_surface* Surface = nullptr;
   xdg_surface* XdgSurface = nullptr;
   xdg_toplevel* Toplevel = nullptr;

@@ -24,8 +24,8 @@ public:
     return ::MeasureText(Connection.Fonts, Font, Utf8);
   }
 
-  std::unique_ptr<TFormDriver> CreateFormWindow(TForm& Form) override {
-    return std::make_unique<TWlFormWindow>(Form);
+  std::unique_ptr<TFormDriver> CreateFormWindow(TForm& Form, TFormDriver* Owner) override {
+    return std::make_unique<TWlFormWindow>(Connection, Form, static_cast<TWlFormWindow*>(Owner));
   }
 
   void HandleMessage() override { Connection.RunOne(); }

@@ -31,7 +31,8 @@ public:
     return {Out[0], Out[1], Out[2]};
   }
 
-  std::unique_ptr<TFormDriver> CreateFormWindow(TForm& Form) override {
+  // The page lays out its forms itself: an owner tells it nothing.
+  std::unique_ptr<TFormDriver> CreateFormWindow(TForm& Form, TFormDriver* /*Owner*/) override {
     return std::make_unique<TWebFormWindow>(Form);
   }
 

@@ -5,10 +5,12 @@
 #include "WindowSystem.h"
 
 class TButton;
+class TWinFonts;
 
 class TWinButtonWindow : public TWindowDriver {
 public:
-  TWinButtonWindow(TButton& Button, HWND Parent);
+  // Its font is one of Fonts'.
+  TWinButtonWindow(TWinFonts& Fonts, TButton& Button, HWND Parent);
   ~TWinButtonWindow() override;
 
   void WindowDestroyed() override { Handle = nullptr; }
@@ -20,4 +22,7 @@ public:
 
   TButton& Button;
   HWND Handle = nullptr;
+
+private:
+  TWinFonts& Fonts;
 };

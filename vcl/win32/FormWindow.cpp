@@ -32,12 +32,9 @@ void RegisterFormClass(const std::wstring& Name, WNDPROC Procedure) {
 
 }  // namespace
 
-TWinFormWindow::TWinFormWindow(TForm& AForm) : Form(AForm) {
-  HWND Owner = ApplicationWindow();
-  if (!Owner) throw Exception("creating the window of " + Form.Name + ": the window system is not open");
-  // Forms other than the main one stand over it.
-  if (TForm* Main = Application.MainForm(); Main && Main != &Form && Main->FormDriver())
-    if (HWND MainWindow = static_cast<TWinFormWindow*>(Main->FormDriver())->Handle) Owner = MainWindow;
+TWinFormWindow::TWinFormWindow(HWND ApplicationWindow, TWinFonts& AFonts, TForm& AForm, TWinFormWindow* AOwner)
+    : Form(AForm), AppWindow(ApplicationWindow), Fonts(AFonts), Main(!AOwner) {
+  HWND Owner = AOwner && AOwner->Handle ? AOwner->Handle : AppWindow;
 
   std::wstring Class = ToUtf16(Form.ClassName());
   RegisterFormClass(Class, Procedure);
@@ -68,8 +65,8 @@ TWinFormWindow* TWinFormWindow::Of(HWND Window) {
 }
 
 void TWinFormWindow::Show(TShowCommand Command) {
-  const bool Main = Application.MainForm() == &Form;
-  if (Main) ShowWindow(ApplicationWindow(), Command == TShowCommand::MinimizedNoActivate ? SW_SHOWMINNOACTIVE : SW_SHOWNA);
+  if (Main)
+    ShowWindow(AppWindow, Command == TShowCommand::MinimizedNoActivate ? SW_SHOWMINNOACTIVE : SW_SHOWNA);
   switch (Command) {
     case TShowCommand::Maximized:
       ShowWindow(Handle, SW_SHOWMAXIMIZED);
@@ -152,7 +149,7 @@ void TWinFormWindow::FocusButton() {
 }
 
 std::unique_ptr<TWindowDriver> TWinFormWindow::CreateButton(TButton& Button) {
-  return std::make_unique<TWinButtonWindow>(Button, Handle);
+  return std::make_unique<TWinButtonWindow>(Fonts, Button, Handle);
 }
 
 // The system's button presses itself on Space; Enter and Escape are the form's.
@@ -212,10 +209,10 @@ LRESULT TWinFormWindow::Dispatch(UINT Message, WPARAM W, LPARAM L) {
       return 0;
     case WM_SYSCOMMAND:
       // Minimising the main form minimises the application, whose task bar entry it is.
-      if ((W & 0xFFF0) == SC_MINIMIZE && Application.MainForm() == &Form) {
+      if ((W & 0xFFF0) == SC_MINIMIZE && Main) {
         HiddenByMinimize = true;
         ShowWindow(Handle, SW_HIDE);
-        ShowWindow(ApplicationWindow(), SW_MINIMIZE);
+        ShowWindow(AppWindow, SW_MINIMIZE);
         return 0;
       }
       break;

@@ -6,9 +6,14 @@
 #include "Win32.h"
 #include "WindowSystem.h"
 
+class TWinFonts;
+
 class TWinFormWindow : public TFormDriver {
 public:
-  explicit TWinFormWindow(TForm& Form);
+  // Owner, where there is one, is the main form's window, which this one
+  // stands over; without one this is the main form's, which ApplicationWindow
+  // owns and whose task bar entry stands for it. The buttons' fonts are Fonts'.
+  TWinFormWindow(HWND ApplicationWindow, TWinFonts& Fonts, TForm& Form, TWinFormWindow* Owner);
   ~TWinFormWindow() override;
 
   void WindowDestroyed() override { Handle = nullptr; }
@@ -38,5 +43,8 @@ private:
   static LRESULT CALLBACK Procedure(HWND Window, UINT Message, WPARAM W, LPARAM L);
   LRESULT Dispatch(UINT Message, WPARAM W, LPARAM L);
   void FocusButton();
+  HWND AppWindow;
+  TWinFonts& Fonts;
+  const bool Main;
   bool HiddenByMinimize = false;
 };

@@ -1,7 +1,6 @@
 #pragma once
 // What the layer's Win32 files share, private to them: text at the API,
-// colours as the system gives them, the system's errors, and the windows and
-// fonts the whole application has one of.
+// colours as the system gives them, the system's errors and the screen's density.
 //
 // The layer's headers come before <windows.h>, whose macros (RegisterClass,
 // FindResource, ...) would otherwise rename the layer's own functions.
@@ -43,10 +42,5 @@ void Guarded(TObject* Sender, F&& Body) noexcept {
 }
 
 HINSTANCE Instance();
-// The application's own window: it owns the main form, and its task bar entry
-// is the application's. Null before WindowSystem::Open.
-HWND ApplicationWindow();
 // The density of the primary screen, which new windows start at.
 int ScreenDensity();
-// The font as asked, created once; the system substitutes a missing family.
-HFONT FontHandle(const TFont& Font);

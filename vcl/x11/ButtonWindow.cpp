@@ -7,16 +7,15 @@
 #include "XPainter.h"
 #include "StdCtrls.h"
 
-TXButtonWindow::TXButtonWindow(TButton& Button, TForm& AForm, Window Parent)
-    : Form(AForm), Face(Button, [this] { Paint(); }) {
-  TXConnection& S = Connection();
+TXButtonWindow::TXButtonWindow(TXConnection& Connection, TButton& Button, TForm& AForm, Window Parent)
+    : TXWindow(Connection), Form(AForm), Face(Button, [this] { Paint(); }) {
   XSetWindowAttributes A{};
-  A.background_pixel = S.Pixel(clBtnFace);
+  A.background_pixel = C.Pixel(clBtnFace);
   A.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | EnterWindowMask | LeaveWindowMask;
-  Adopt(XCreateWindow(S.Dpy, Parent, Button.Left, Button.Top, static_cast<unsigned>(std::max(Button.Width, 1)),
+  Adopt(XCreateWindow(C.Dpy, Parent, Button.Left, Button.Top, static_cast<unsigned>(std::max(Button.Width, 1)),
                       static_cast<unsigned>(std::max(Button.Height, 1)), 0, CopyFromParent, InputOutput,
                       CopyFromParent, CWBackPixel | CWEventMask, &A));
-  XMapWindow(S.Dpy, W);
+  XMapWindow(C.Dpy, W);
 }
 
 TControl& TXButtonWindow::Control() const { return Face.Button(); }
@@ -25,7 +24,7 @@ TControl& TXButtonWindow::Control() const { return Face.Button(); }
 void TXButtonWindow::Fit() {
   if (!W) return;
   const TButton& B = Face.Button();
-  Display* Dpy = Connection().Dpy;
+  Display* Dpy = C.Dpy;
   XMoveResizeWindow(Dpy, W, B.Left, B.Top, static_cast<unsigned>(std::max(B.Width, 1)),
                     static_cast<unsigned>(std::max(B.Height, 1)));
   XClearArea(Dpy, W, 0, 0, 0, 0, True);
@@ -63,6 +62,6 @@ void TXButtonWindow::HandleEvent(const XEvent& E) {
 
 void TXButtonWindow::Paint() {
   if (!W) return;
-  TXPainter Painter(W);
+  TXPainter Painter(C, W);
   Face.Paint(Painter);
 }

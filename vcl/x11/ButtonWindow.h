@@ -10,7 +10,7 @@ class TForm;
 
 class TXButtonWindow : public TWindowDriver, public TXWindow {
 public:
-  TXButtonWindow(TButton& Button, TForm& Form, Window Parent);
+  TXButtonWindow(TXConnection& Connection, TButton& Button, TForm& Form, Window Parent);
 
   void WindowDestroyed() override { TXWindow::WindowDestroyed(); }
   TDrawnButton* DrawnButton() override { return &Face; }

@@ -23,9 +23,9 @@
 
 namespace {
 
-// The window system owns the connection; this only finds it.
-TXConnection* Current = nullptr;
-// The innermost trap set, which catches protocol errors.
+// Xlib's error handlers take no context: they speak for the one connection
+// open, whose title heads the line, and report to the innermost trap set.
+const std::string* LostTitle = nullptr;
 TXErrorTrap* Trap = nullptr;
 
 int OnXError(Display* Dpy, XErrorEvent* E) {
@@ -39,7 +39,7 @@ int OnXError(Display* Dpy, XErrorEvent* E) {
 
 // A lost connection cannot be recovered from: one clear line and out.
 [[noreturn]] int OnXIOError(Display* Dpy) {
-  std::fprintf(stderr, "%s: lost the connection to the X server %s\n", Current ? Current->Title.c_str() : "",
+  std::fprintf(stderr, "%s: lost the connection to the X server %s\n", LostTitle ? LostTitle->c_str() : "",
                Quote(DisplayString(Dpy)).c_str());
   std::fflush(stderr);
   _exit(1);
@@ -222,7 +222,7 @@ TXConnection::TXConnection(const std::string& ATitle) : Title(ATitle) {
   // A desktop's settings change Xft.dpi on the root while programs run.
   XSelectInput(Dpy, Root, PropertyChangeMask);
   Ppi = DensityFrom(XGetDefault(Dpy, "Xft", "dpi"));
-  Current = this;
+  LostTitle = &Title;
 }
 
 TXConnection::~TXConnection() {
@@ -233,7 +233,7 @@ TXConnection::~TXConnection() {
   // Fontconfig's configuration, read when the first font was opened, is freed
   // only on request; the display's fonts went with it above.
   FcFini();
-  Current = nullptr;
+  LostTitle = nullptr;
 }
 
 unsigned long TXConnection::Pixel(TColor Color) {
@@ -429,9 +429,3 @@ void TXConnection::SetUtf8Property(Window W, Atom Property, const std::string& V
                   reinterpret_cast<const unsigned char*>(Value.data()), static_cast<int>(Value.size()));
 }
 
-TXConnection& Connection() {
-  if (!Current) throw Exception("the application is not initialized");
-  return *Current;
-}
-
-bool ConnectionIsOpen() { return Current != nullptr; }

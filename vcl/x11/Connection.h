@@ -20,7 +20,6 @@
 class TDeadline;
 class TXFont;
 class TXWindow;
-class TXFormWindow;
 
 class TXConnection {
 public:
@@ -65,9 +64,6 @@ public:
   // Property on W as 32-bit items of Type, at most MaxItems of them: empty
   // when it is missing or of another type or format.
   std::vector<long> Property32(Window W, Atom Property, Atom Type, long MaxItems);
-
-  // The forms' windows, so that a box finds its main form's.
-  std::vector<TXFormWindow*> FormWindows;
 
   // Which of our windows an event is for.
   void Register(Window W, TXWindow* Target) { Windows[W] = Target; }
@@ -121,6 +117,3 @@ private:
   std::string First;
 };
 
-// The open connection; throws Exception when none is open.
-TXConnection& Connection();
-bool ConnectionIsOpen();

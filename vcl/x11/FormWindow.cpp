@@ -14,6 +14,7 @@
 #include "Connection.h"
 #include "IconProperty.h"
 #include "XPainter.h"
+#include "XWindowSystem.h"
 #include "Resources.h"
 #include "StartupNotification.h"
 #include "StdCtrls.h"
@@ -22,8 +23,7 @@ namespace {
 
 // The window manager's frame around a window, once it has said; a frame no
 // screen could hold is no answer.
-bool ReadFrameExtents(Window W, long Extents[4]) {
-  TXConnection& S = Connection();
+bool ReadFrameExtents(TXConnection& S, Window W, long Extents[4]) {
   std::vector<long> Items = S.Property32(W, S.A._NET_FRAME_EXTENTS, XA_CARDINAL, 4);
   if (Items.size() != 4) return false;
   std::copy(Items.begin(), Items.end(), Extents);
@@ -46,15 +46,14 @@ bool LeavesRoomForControls(const TForm& Form, const long Extents[4]) {
 
 // Another client manages the top-level windows: only a window manager takes
 // the root's redirect.
-bool WindowManagerRuns() {
-  TXConnection& S = Connection();
+bool WindowManagerRuns(TXConnection& S) {
   XWindowAttributes Root;
   return XGetWindowAttributes(S.Dpy, S.Root, &Root) && (Root.all_event_masks & SubstructureRedirectMask);
 }
 
 // Where the window manager is to put the window: Left and Top place the
 // frame's corner, not the client area's.
-void SetPlacementHints(Window W, int Left, int Top, int ClientWidth, int ClientHeight) {
+void SetPlacementHints(TXConnection& S, Window W, int Left, int Top, int ClientWidth, int ClientHeight) {
   XSizeHints Size{};
   Size.flags = USPosition | USSize | PWinGravity;
   Size.x = Left;
@@ -62,7 +61,7 @@ void SetPlacementHints(Window W, int Left, int Top, int ClientWidth, int ClientH
   Size.width = ClientWidth;
   Size.height = ClientHeight;
   Size.win_gravity = NorthWestGravity;
-  XSetWMNormalHints(Connection().Dpy, W, &Size);
+  XSetWMNormalHints(S.Dpy, W, &Size);
 }
 
 // Where the server cannot report a held key's repeats as presses alone, it
@@ -106,47 +105,45 @@ TKey KeyOf(KeySym Key) {
 
 }  // namespace
 
-TXFormWindow::TXFormWindow(TForm& AForm) : Form(AForm) {
-  TXConnection& S = Connection();
+TXFormWindow::TXFormWindow(TXWindowSystem& ASystem, TXConnection& Connection, TForm& AForm, TXFormWindow* Owner)
+    : TXWindow(Connection), System(ASystem), Form(AForm), StandsForApplication(!Owner) {
   if (Form.BorderStyle == TFormBorderStyle::bsDialog) {
-    // Centred over the main form, or the screen when there is none.
-    int CentreX = DisplayWidth(S.Dpy, S.Screen) / 2, CentreY = DisplayHeight(S.Dpy, S.Screen) / 2;
-    TForm* Main = Application.MainForm();
-    if (TXFormWindow* MainWindow = Of(Main); MainWindow && MainWindow->W) {
+    // Centred over its owner, or the screen when there is none.
+    int CentreX = DisplayWidth(C.Dpy, C.Screen) / 2, CentreY = DisplayHeight(C.Dpy, C.Screen) / 2;
+    if (Owner && Owner->W) {
       Window Child;
       int X, Y;
-      XTranslateCoordinates(S.Dpy, MainWindow->W, S.Root, 0, 0, &X, &Y, &Child);
-      CentreX = X + Main->ClientWidth() / 2;
-      CentreY = Y + Main->ClientHeight() / 2;
+      XTranslateCoordinates(C.Dpy, Owner->W, C.Root, 0, 0, &X, &Y, &Child);
+      CentreX = X + Owner->ClientWidth() / 2;
+      CentreY = Y + Owner->ClientHeight() / 2;
     }
     Form.Left = CentreX - Form.Width / 2;
     Form.Top = CentreY - Form.Height / 2;
   }
   XSetWindowAttributes A{};
-  A.background_pixel = S.Pixel(Form.Color);
+  A.background_pixel = C.Pixel(Form.Color);
   // Keep the contents on resize and let nothing else keep them: what the
   // server asks us to repaint is painted afresh, and the figure is gone there.
   A.bit_gravity = NorthWestGravity;
   A.backing_store = NotUseful;
   A.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | FocusChangeMask |
                  PropertyChangeMask;
-  Adopt(XCreateWindow(S.Dpy, S.Root, Form.Left, Form.Top, static_cast<unsigned>(std::max(Form.Width, 1)),
+  Adopt(XCreateWindow(C.Dpy, C.Root, Form.Left, Form.Top, static_cast<unsigned>(std::max(Form.Width, 1)),
                       static_cast<unsigned>(std::max(Form.Height, 1)), 0, CopyFromParent, InputOutput,
                       CopyFromParent, CWBackPixel | CWBitGravity | CWBackingStore | CWEventMask, &A));
-  S.FormWindows.push_back(this);
   FClientWidth = Form.Width;
   FClientHeight = Form.Height;
 
   const std::string& Title = Application.Title;
-  XStoreName(S.Dpy, W, Form.Caption.c_str());
-  S.SetUtf8Property(W, S.A._NET_WM_NAME, Form.Caption);
-  XSetIconName(S.Dpy, W, Title.c_str());
-  S.SetUtf8Property(W, S.A._NET_WM_ICON_NAME, Title);
+  XStoreName(C.Dpy, W, Form.Caption.c_str());
+  C.SetUtf8Property(W, C.A._NET_WM_NAME, Form.Caption);
+  XSetIconName(C.Dpy, W, Title.c_str());
+  C.SetUtf8Property(W, C.A._NET_WM_ICON_NAME, Title);
   XClassHint Class{const_cast<char*>(Title.c_str()), const_cast<char*>(Title.c_str())};
-  XSetClassHint(S.Dpy, W, &Class);
-  XSetWMProtocols(S.Dpy, W, &S.A.WM_DELETE_WINDOW, 1);
+  XSetClassHint(C.Dpy, W, &Class);
+  XSetWMProtocols(C.Dpy, W, &C.A.WM_DELETE_WINDOW, 1);
 
-  SetPlacementHints(W, Form.Left, Form.Top, Form.Width, Form.Height);
+  SetPlacementHints(C, W, Form.Left, Form.Top, Form.Width, Form.Height);
 
   // A process id means something only with the machine it runs on.
   char Host[256] = {};
@@ -154,28 +151,28 @@ TXFormWindow::TXFormWindow(TForm& AForm) : Form(AForm) {
     char* Names[] = {Host};
     XTextProperty Machine{};
     if (XStringListToTextProperty(Names, 1, &Machine)) {
-      XSetWMClientMachine(S.Dpy, W, &Machine);
+      XSetWMClientMachine(C.Dpy, W, &Machine);
       XFree(Machine.value);
       long Pid = getpid();
-      XChangeProperty(S.Dpy, W, S.A._NET_WM_PID, XA_CARDINAL, 32, PropModeReplace,
+      XChangeProperty(C.Dpy, W, C.A._NET_WM_PID, XA_CARDINAL, 32, PropModeReplace,
                       reinterpret_cast<unsigned char*>(&Pid), 1);
     }
   }
   // The launch this window answers, for the window manager's focus rules;
   // before the window maps, which ends the launch and unsets the variable.
   if (const char* Launch = std::getenv("DESKTOP_STARTUP_ID"); Launch && *Launch)
-    S.SetUtf8Property(W, XInternAtom(S.Dpy, "_NET_STARTUP_ID", False), Launch);
+    C.SetUtf8Property(W, XInternAtom(C.Dpy, "_NET_STARTUP_ID", False), Launch);
   std::string_view IconText;
   if (FindBuiltIn("MAINICON", IconText)) {
     std::vector<unsigned long> Data = IconProperty(ParseIcon(IconText));
-    XChangeProperty(S.Dpy, W, S.A._NET_WM_ICON, XA_CARDINAL, 32, PropModeReplace,
+    XChangeProperty(C.Dpy, W, C.A._NET_WM_ICON, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(Data.data()), static_cast<int>(Data.size()));
   }
 
   // Ask for the frame now, and fit to it whenever it comes: some window
   // managers answer at once, some only once the window is mapped, some set it
   // unasked, and some do not say that they take the request.
-  if (Form.BorderStyle == TFormBorderStyle::bsDialog) MakeDialog();
+  if (Form.BorderStyle == TFormBorderStyle::bsDialog) MakeDialog(Owner);
 
   // Where no window manager runs, the request reaches nobody. Asked after it,
   // the question answers for every request before, which the window's
@@ -183,33 +180,24 @@ TXFormWindow::TXFormWindow(TForm& AForm) : Form(AForm) {
   XEvent Request{};
   Request.xclient.type = ClientMessage;
   Request.xclient.window = W;
-  Request.xclient.message_type = S.A._NET_REQUEST_FRAME_EXTENTS;
+  Request.xclient.message_type = C.A._NET_REQUEST_FRAME_EXTENTS;
   Request.xclient.format = 32;
-  XSendEvent(S.Dpy, S.Root, False, SubstructureRedirectMask | SubstructureNotifyMask, &Request);
-  FrameFitPending = WindowManagerRuns();
+  XSendEvent(C.Dpy, C.Root, False, SubstructureRedirectMask | SubstructureNotifyMask, &Request);
+  FrameFitPending = WindowManagerRuns(C);
 }
 
-TXFormWindow::~TXFormWindow() {
-  if (ConnectionIsOpen()) std::erase(Connection().FormWindows, this);
-}
-
-TXFormWindow* TXFormWindow::Of(const TForm* F) {
-  for (TXFormWindow* Candidate : Connection().FormWindows)
-    if (&Candidate->Form == F) return Candidate;
-  return nullptr;
-}
+TXFormWindow::~TXFormWindow() { System.Forget(*this); }
 
 TControl& TXFormWindow::Control() const { return Form; }
 
 std::unique_ptr<TWindowDriver> TXFormWindow::CreateButton(TButton& Button) {
-  return std::make_unique<TXButtonWindow>(Button, Form, W);
+  return std::make_unique<TXButtonWindow>(C, Button, Form, W);
 }
 
-void TXFormWindow::MakeDialog() {
-  TXConnection& S = Connection();
-  if (TXFormWindow* Main = Of(Application.MainForm()); Main && Main->W) XSetTransientForHint(S.Dpy, W, Main->W);
-  XChangeProperty(S.Dpy, W, S.A._NET_WM_WINDOW_TYPE, XA_ATOM, 32, PropModeReplace,
-                  reinterpret_cast<unsigned char*>(&S.A._NET_WM_WINDOW_TYPE_DIALOG), 1);
+void TXFormWindow::MakeDialog(const TXFormWindow* Owner) {
+  if (Owner && Owner->W) XSetTransientForHint(C.Dpy, W, Owner->W);
+  XChangeProperty(C.Dpy, W, C.A._NET_WM_WINDOW_TYPE, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&C.A._NET_WM_WINDOW_TYPE_DIALOG), 1);
   FixDialogSize();
 }
 
@@ -221,52 +209,50 @@ void TXFormWindow::FixDialogSize() {
   Size.min_width = Size.max_width = FClientWidth;
   Size.min_height = Size.max_height = FClientHeight;
   Size.win_gravity = CenterGravity;
-  XSetWMNormalHints(Connection().Dpy, W, &Size);
+  XSetWMNormalHints(C.Dpy, W, &Size);
 }
 
-int TXFormWindow::PixelsPerInch() const { return Connection().PixelsPerInch(); }
+int TXFormWindow::PixelsPerInch() const { return C.PixelsPerInch(); }
 
 void TXFormWindow::DensityChanged() { Form.DensityChanged(PixelsPerInch()); }
 
 // The font is opened before anything draws with it; the whole client area is
 // cleared to the background, and the server's exposures have it painted.
 void TXFormWindow::Refitted() {
-  TXConnection& S = Connection();
-  S.Font(Form.Font());
+  C.Font(Form.Font());
   if (Form.SizeIsClientSize && (Form.Width != FClientWidth || Form.Height != FClientHeight)) {
     FClientWidth = std::max(Form.Width, 1);
     FClientHeight = std::max(Form.Height, 1);
     if (Form.BorderStyle == TFormBorderStyle::bsDialog) FixDialogSize();
-    XResizeWindow(S.Dpy, W, static_cast<unsigned>(FClientWidth), static_cast<unsigned>(FClientHeight));
+    XResizeWindow(C.Dpy, W, static_cast<unsigned>(FClientWidth), static_cast<unsigned>(FClientHeight));
     Form.Width = FClientWidth + FrameWidth;
     Form.Height = FClientHeight + FrameHeight;
   }
-  XClearArea(S.Dpy, W, 0, 0, 0, 0, True);
+  XClearArea(C.Dpy, W, 0, 0, 0, 0, True);
 }
 
 void TXFormWindow::Show(TShowCommand Command) {
-  TXConnection& S = Connection();
   XWMHints Hints{};
   Hints.flags = InputHint | StateHint;
   Hints.input = True;
   Hints.initial_state = Command == TShowCommand::MinimizedNoActivate ? IconicState : NormalState;
-  XSetWMHints(S.Dpy, W, &Hints);
+  XSetWMHints(C.Dpy, W, &Hints);
   if (Command == TShowCommand::MinimizedNoActivate) {
     long Never = 0;  // a user time of zero asks not to be activated
-    XChangeProperty(S.Dpy, W, S.A._NET_WM_USER_TIME, XA_CARDINAL, 32, PropModeReplace,
+    XChangeProperty(C.Dpy, W, C.A._NET_WM_USER_TIME, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&Never), 1);
   }
   if (Command == TShowCommand::Maximized) {
-    Atom States[] = {S.A._NET_WM_STATE_MAXIMIZED_VERT, S.A._NET_WM_STATE_MAXIMIZED_HORZ};
-    XChangeProperty(S.Dpy, W, S.A._NET_WM_STATE, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(States),
+    Atom States[] = {C.A._NET_WM_STATE_MAXIMIZED_VERT, C.A._NET_WM_STATE_MAXIMIZED_HORZ};
+    XChangeProperty(C.Dpy, W, C.A._NET_WM_STATE, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(States),
                     2);
   }
-  XMapWindow(S.Dpy, W);
-  if (Application.MainForm() == &Form) CompleteStartupNotification(S.Dpy, S.Screen);
-  S.Shown();
+  XMapWindow(C.Dpy, W);
+  if (StandsForApplication) CompleteStartupNotification(C.Dpy, C.Screen);
+  C.Shown();
 }
 
-void TXFormWindow::Hide() { XUnmapWindow(Connection().Dpy, W); }
+void TXFormWindow::Hide() { XUnmapWindow(C.Dpy, W); }
 
 void TXFormWindow::FitFrame(const long Extents[4]) {
   FrameWidth = static_cast<int>(Extents[0] + Extents[1]);
@@ -278,20 +264,19 @@ void TXFormWindow::FitFrame(const long Extents[4]) {
   }
   FClientWidth = std::max(1, Form.Width - FrameWidth);
   FClientHeight = std::max(1, Form.Height - FrameHeight);
-  XResizeWindow(Connection().Dpy, W, static_cast<unsigned>(FClientWidth), static_cast<unsigned>(FClientHeight));
-  SetPlacementHints(W, Form.Left, Form.Top, FClientWidth, FClientHeight);
+  XResizeWindow(C.Dpy, W, static_cast<unsigned>(FClientWidth), static_cast<unsigned>(FClientHeight));
+  SetPlacementHints(C, W, Form.Left, Form.Top, FClientWidth, FClientHeight);
 }
 
 void TXFormWindow::ClientOrigin(int& X, int& Y) {
-  TXConnection& S = Connection();
   Window Child;
   X = Y = 0;
-  XTranslateCoordinates(S.Dpy, W, S.Root, 0, 0, &X, &Y, &Child);
+  XTranslateCoordinates(C.Dpy, W, C.Root, 0, 0, &X, &Y, &Child);
 }
 
 bool TXFormWindow::FrameExtents(int& Left, int& Right, int& Top, int& Bottom) {
   long E[4] = {};
-  if (!ReadFrameExtents(W, E)) return false;
+  if (!ReadFrameExtents(C, W, E)) return false;
   Left = static_cast<int>(E[0]);
   Right = static_cast<int>(E[1]);
   Top = static_cast<int>(E[2]);
@@ -302,58 +287,54 @@ bool TXFormWindow::FrameExtents(int& Left, int& Right, int& Top, int& Bottom) {
 // A window manager is asked as a pager asks, for the user (a reader acts for
 // its user); without one the focus is ours to set.
 void TXFormWindow::Activate() {
-  TXConnection& S = Connection();
   XWindowAttributes A;
-  if (!XGetWindowAttributes(S.Dpy, W, &A) || A.map_state != IsViewable) return;
-  if (WindowManagerRuns()) {
+  if (!XGetWindowAttributes(C.Dpy, W, &A) || A.map_state != IsViewable) return;
+  if (WindowManagerRuns(C)) {
     XEvent Request{};
     Request.xclient.type = ClientMessage;
     Request.xclient.window = W;
-    Request.xclient.message_type = XInternAtom(S.Dpy, "_NET_ACTIVE_WINDOW", False);
+    Request.xclient.message_type = XInternAtom(C.Dpy, "_NET_ACTIVE_WINDOW", False);
     Request.xclient.format = 32;
     Request.xclient.data.l[0] = 2;
     Request.xclient.data.l[1] = CurrentTime;
-    XSendEvent(S.Dpy, S.Root, False, SubstructureRedirectMask | SubstructureNotifyMask, &Request);
+    XSendEvent(C.Dpy, C.Root, False, SubstructureRedirectMask | SubstructureNotifyMask, &Request);
   } else {
-    XSetInputFocus(S.Dpy, W, RevertToParent, CurrentTime);
+    XSetInputFocus(C.Dpy, W, RevertToParent, CurrentTime);
   }
-  XFlush(S.Dpy);
+  XFlush(C.Dpy);
 }
 
 void TXFormWindow::SetPixel(int X, int Y, TColor Color) {
   if (!Contains(X, Y)) return;
-  TXConnection& S = Connection();
-  XSetForeground(S.Dpy, S.Gc, S.Pixel(Color));
-  XDrawPoint(S.Dpy, W, S.Gc, X, Y);
+  XSetForeground(C.Dpy, C.Gc, C.Pixel(Color));
+  XDrawPoint(C.Dpy, W, C.Gc, X, Y);
 }
 
 TColor TXFormWindow::GetPixel(int X, int Y) {
   if (!Contains(X, Y)) return clBlack;
-  TXConnection& S = Connection();
-  XImage* Image = XGetImage(S.Dpy, W, X, Y, 1, 1, AllPlanes, ZPixmap);
+  XImage* Image = XGetImage(C.Dpy, W, X, Y, 1, 1, AllPlanes, ZPixmap);
   if (!Image) return clBlack;
   unsigned long P = XGetPixel(Image, 0, 0);
   XDestroyImage(Image);
-  XColor C{};
-  C.pixel = P;
-  XQueryColor(S.Dpy, S.Cmap, &C);
-  return static_cast<TColor>((C.red >> 8) | ((C.green >> 8) << 8) | ((C.blue >> 8) << 16));
+  XColor Color{};
+  Color.pixel = P;
+  XQueryColor(C.Dpy, C.Cmap, &Color);
+  return static_cast<TColor>((Color.red >> 8) | ((Color.green >> 8) << 8) | ((Color.blue >> 8) << 16));
 }
 
 void TXFormWindow::HandleEvent(const XEvent& E) {
-  TXConnection& S = Connection();
   switch (E.type) {
     case Expose:
       Form.ClientErased(E.xexpose.x, E.xexpose.y, E.xexpose.width, E.xexpose.height, E.xexpose.count > 0);
       if (E.xexpose.count == 0) {
-        TXPainter Painter(W);
+        TXPainter Painter(C, W);
         Form.Paint(Painter);
       }
       break;
     case PropertyNotify:
-      if (FrameFitPending && E.xproperty.atom == S.A._NET_FRAME_EXTENTS) {
+      if (FrameFitPending && E.xproperty.atom == C.A._NET_FRAME_EXTENTS) {
         long Extents[4] = {};
-        if (ReadFrameExtents(W, Extents) && LeavesRoomForControls(Form, Extents)) {
+        if (ReadFrameExtents(C, W, Extents) && LeavesRoomForControls(Form, Extents)) {
           FrameFitPending = false;
           FitFrame(Extents);
         }
@@ -374,8 +355,8 @@ void TXFormWindow::HandleEvent(const XEvent& E) {
       if (E.xdestroywindow.window == W) Form.WindowDestroyed();
       break;
     case ClientMessage:
-      if (E.xclient.message_type == S.A.WM_PROTOCOLS &&
-          static_cast<Atom>(E.xclient.data.l[0]) == S.A.WM_DELETE_WINDOW)
+      if (E.xclient.message_type == C.A.WM_PROTOCOLS &&
+          static_cast<Atom>(E.xclient.data.l[0]) == C.A.WM_DELETE_WINDOW)
         Form.Close();
       break;
     case FocusIn:
@@ -405,7 +386,7 @@ void TXFormWindow::HandleEvent(const XEvent& E) {
 void TXFormWindow::Key(const XKeyEvent& E) {
   const TKey Key = KeyOf(XLookupKeysym(const_cast<XKeyEvent*>(&E), 0));
   // A repeat's release, which the window does not see either, is not offered.
-  if (E.type == KeyRelease && !Connection().DetectableAutoRepeat && StillDown(E)) return;
+  if (E.type == KeyRelease && !C.DetectableAutoRepeat && StillDown(E)) return;
   if (OfferKeyToReader(ReaderKey(E))) return;
   if (E.type == KeyPress) {
     const bool Repeat = Key == TKey::Space && SpaceHeld;

@@ -5,12 +5,15 @@
 #include "Window.h"
 #include "WindowSystem.h"
 
+class TXWindowSystem;
+
 class TXFormWindow : public TFormDriver, public TXWindow {
 public:
-  explicit TXFormWindow(TForm& Form);
+  // System knows the window till it is gone; Owner, where there is one, is
+  // the main form's window, which a box is placed over and marked as the
+  // dialog of. Without one the window stands for the application.
+  TXFormWindow(TXWindowSystem& System, TXConnection& Connection, TForm& Form, TXFormWindow* Owner);
   ~TXFormWindow() override;
-  // The window of one of our forms, or null while it has none.
-  static TXFormWindow* Of(const TForm* Form);
 
   void WindowDestroyed() override { TXWindow::WindowDestroyed(); }
   void Show(TShowCommand Command) override;
@@ -36,13 +39,15 @@ private:
   // The window manager's frame (left, right, top, bottom) is known: fit to it.
   void FitFrame(const long Extents[4]);
   void Key(const XKeyEvent& Event);
-  // A box over the main form: placed over it, marked as its dialog, of fixed size.
-  void MakeDialog();
+  // A box over its owner: placed over it, marked as its dialog, of fixed size.
+  void MakeDialog(const TXFormWindow* Owner);
   // A box's fixed size, its client area's.
   void FixDialogSize();
   bool Contains(int X, int Y) const { return X >= 0 && Y >= 0 && X < FClientWidth && Y < FClientHeight; }
 
+  TXWindowSystem& System;
   TForm& Form;
+  const bool StandsForApplication;  // made without an owner: the launch it answers is over once it shows
   int FClientWidth = 0, FClientHeight = 0;
   int FrameWidth = 0, FrameHeight = 0;  // the window manager's, once fitted to
   // The window manager's frame has not been fitted to yet: only its first

@@ -3,17 +3,17 @@
 #include "Connection.h"
 
 TXWindow::~TXWindow() {
-  if (!W || !ConnectionIsOpen()) return;
-  Connection().Unregister(W);
-  XDestroyWindow(Connection().Dpy, W);
+  if (!W) return;
+  C.Unregister(W);
+  XDestroyWindow(C.Dpy, W);
 }
 
 void TXWindow::Adopt(Window Made) {
   W = Made;
-  Connection().Register(W, this);
+  C.Register(W, this);
 }
 
 void TXWindow::WindowDestroyed() {
-  if (ConnectionIsOpen()) Connection().Unregister(W);
+  C.Unregister(W);
   W = 0;
 }

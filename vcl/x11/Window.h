@@ -5,10 +5,11 @@
 #include <X11/Xlib.h>
 
 class TControl;
+class TXConnection;
 
 class TXWindow {
 public:
-  TXWindow() = default;
+  explicit TXWindow(TXConnection& AConnection) : C(AConnection) {}
   virtual ~TXWindow();
   TXWindow(const TXWindow&) = delete;
   TXWindow& operator=(const TXWindow&) = delete;
@@ -26,5 +27,6 @@ protected:
   // The window just made: events for it come here from now on.
   void Adopt(Window Made);
 
+  TXConnection& C;
   Window W = 0;
 };

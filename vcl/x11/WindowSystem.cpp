@@ -1,12 +1,12 @@
-// The layer's window system on X: Xlib for windows and events, Xft for text.
+// Xlib for windows and events, Xft for text.
 
-#include "Application.h"
-#include "WindowSystem.h"
+#include "XWindowSystem.h"
 
 #include <algorithm>
 #include <memory>
 #include <vector>
 
+#include "Application.h"
 #include "AtspiBridge.h"
 #include "Connection.h"
 #include "EventSources.h"
@@ -15,65 +15,64 @@
 #include "XPainter.h"
 #include "WindowSystems.h"
 
+TXWindowSystem::TXWindowSystem(const std::string& Title) : Connection(std::make_unique<TXConnection>(Title)) {
+  StartAtspi();
+}
+
+TXWindowSystem::~TXWindowSystem() { StopAtspi(); }
+
+int TXWindowSystem::NewWindowPixelsPerInch() { return Connection->PixelsPerInch(); }
+
+TTextExtent TXWindowSystem::MeasureText(const TFont& AFont, std::string_view Utf8) {
+  return MeasureXText(*Connection, AFont, Utf8);
+}
+
+std::unique_ptr<TFormDriver> TXWindowSystem::CreateFormWindow(TForm& Form, TFormDriver* Owner) {
+  TXErrorTrap Trap(*Connection);
+  auto Driver = std::make_unique<TXFormWindow>(*this, *Connection, Form, static_cast<TXFormWindow*>(Owner));
+  FormWindows.push_back(Driver.get());
+  // The font before the window can show: without one there is nothing to
+  // show, and the server works on the window meanwhile.
+  XFlush(Connection->Dpy);
+  Connection->Font(Form.Font());
+  Trap.Check("creating the window of " + (Form.Name.empty() ? Form.ClassName() : Form.Name));
+  return Driver;
+}
+
+void TXWindowSystem::HandleMessage() {
+  // The server's events and the other connections' together; XPending
+  // sends what was drawn meanwhile. What another connection did (a reader's
+  // press, say) counts as the event: the caller looks at its state again.
+  if (!XPending(Connection->Dpy)) {
+    WaitForInput(ConnectionNumber(Connection->Dpy));
+    if (!XPending(Connection->Dpy)) return;
+  }
+  XEvent E;
+  XNextEvent(Connection->Dpy, &E);
+  if (E.type == PropertyNotify && E.xproperty.window == Connection->Root) {
+    if (E.xproperty.atom == XA_RESOURCE_MANAGER) ResourcesChanged();
+    return;
+  }
+  TXWindow* Target = Connection->Find(E.xany.window);
+  if (!Target) return;
+  // The handler may close the form and so free Target: the sender is taken first.
+  Application.Guarded(&Target->Control(), [Target, &E] { Target->HandleEvent(E); });
+}
+
+void TXWindowSystem::Present() { XFlush(Connection->Dpy); }
+
+void TXWindowSystem::Forget(const TXFormWindow& Gone) { std::erase(FormWindows, &Gone); }
+
+// A form's handler may close another form, and so free its window, meanwhile.
+void TXWindowSystem::ResourcesChanged() {
+  if (!Connection->ResourcesChanged()) return;
+  const std::vector<TXFormWindow*> Windows = FormWindows;
+  for (TXFormWindow* W : Windows)
+    if (std::find(FormWindows.begin(), FormWindows.end(), W) != FormWindows.end())
+      Application.Guarded(&W->Control(), [W] { W->DensityChanged(); });
+}
+
 namespace {
-
-class TXWindowSystem : public TWindowSystem {
-public:
-  explicit TXWindowSystem(const std::string& Title) : Connection(std::make_unique<TXConnection>(Title)) {
-    StartAtspi();
-  }
-  ~TXWindowSystem() override { StopAtspi(); }
-
-  int NewWindowPixelsPerInch() override { return Connection->PixelsPerInch(); }
-
-  TTextExtent MeasureText(const TFont& AFont, std::string_view Utf8) override { return MeasureXText(AFont, Utf8); }
-
-  std::unique_ptr<TFormDriver> CreateFormWindow(TForm& Form) override {
-    TXErrorTrap Trap(*Connection);
-    auto Driver = std::make_unique<TXFormWindow>(Form);
-    // The font before the window can show: without one there is nothing to
-    // show, and the server works on the window meanwhile.
-    XFlush(Connection->Dpy);
-    Connection->Font(Form.Font());
-    Trap.Check("creating the window of " + (Form.Name.empty() ? Form.ClassName() : Form.Name));
-    return Driver;
-  }
-
-  void HandleMessage() override {
-    // The server's events and the other connections' together; XPending
-    // sends what was drawn meanwhile. What another connection did (a reader's
-    // press, say) counts as the event: the caller looks at its state again.
-    if (!XPending(Connection->Dpy)) {
-      WaitForInput(ConnectionNumber(Connection->Dpy));
-      if (!XPending(Connection->Dpy)) return;
-    }
-    XEvent E;
-    XNextEvent(Connection->Dpy, &E);
-    if (E.type == PropertyNotify && E.xproperty.window == Connection->Root) {
-      if (E.xproperty.atom == XA_RESOURCE_MANAGER) ResourcesChanged();
-      return;
-    }
-    TXWindow* Target = Connection->Find(E.xany.window);
-    if (!Target) return;
-    // The handler may close the form and so free Target: the sender is taken first.
-    Application.Guarded(&Target->Control(), [Target, &E] { Target->HandleEvent(E); });
-  }
-
-  void Present() override { XFlush(Connection->Dpy); }
-
-private:
-  // X has one density for the screen: every form is told of a new one.
-  void ResourcesChanged() {
-    if (!Connection->ResourcesChanged()) return;
-    const std::vector<TXFormWindow*> Windows = Connection->FormWindows;
-    for (TXFormWindow* W : Windows)
-      if (std::find(Connection->FormWindows.begin(), Connection->FormWindows.end(), W) !=
-          Connection->FormWindows.end())
-        Application.Guarded(&W->Control(), [W] { W->DensityChanged(); });
-  }
-
-  std::unique_ptr<TXConnection> Connection;
-};
 
 // Tried last: where nothing else answers, X's own message says why.
 bool Offered() { return true; }

@@ -5,9 +5,11 @@
 
 #include "../Painter.h"
 
+class TXConnection;
+
 class TXPainter : public TPainter {
 public:
-  explicit TXPainter(Window Target);
+  TXPainter(TXConnection& Connection, Window Target);
   ~TXPainter() override;
   TXPainter(const TXPainter&) = delete;
   TXPainter& operator=(const TXPainter&) = delete;
@@ -18,9 +20,10 @@ public:
   TTextExtent MeasureText(const TFont& AFont, std::string_view Utf8) override;
 
 private:
+  TXConnection& C;
   Window W;
   XftDraw* Draw = nullptr;  // made at the first text
 };
 
 // The same measure without a window.
-TTextExtent MeasureXText(const TFont& AFont, std::string_view Utf8);
+TTextExtent MeasureXText(TXConnection& Connection, const TFont& AFont, std::string_view Utf8);

@@ -1,0 +1,36 @@
+#pragma once
+// The layer's window system on X: it owns the connection, hands it to every
+// window it makes, and knows its forms' windows, as the screen's density is
+// theirs together.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "WindowSystem.h"
+
+class TXConnection;
+class TXFormWindow;
+
+class TXWindowSystem : public TWindowSystem {
+public:
+  // Throws Exception when the display cannot be opened.
+  explicit TXWindowSystem(const std::string& Title);
+  ~TXWindowSystem() override;
+
+  int NewWindowPixelsPerInch() override;
+  TTextExtent MeasureText(const TFont& AFont, std::string_view Utf8) override;
+  std::unique_ptr<TFormDriver> CreateFormWindow(TForm& Form, TFormDriver* Owner) override;
+  void HandleMessage() override;
+  void Present() override;
+
+  // A form's window is going: it is told of nothing more.
+  void Forget(const TXFormWindow& Gone);
+
+private:
+  // X has one density for the screen: every form is told of a new one.
+  void ResourcesChanged();
+
+  std::unique_ptr<TXConnection> Connection;
+  std::vector<TXFormWindow*> FormWindows;
+};
