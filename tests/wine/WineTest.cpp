@@ -31,6 +31,26 @@ std::string WithoutCarriageReturns(std::string Text) {
   return Text;
 }
 
+// The "key: value" lines a small client of the accessibility API prints, in order.
+std::vector<std::pair<std::string, std::string>> SaidLines(const std::string& Output) {
+  std::vector<std::pair<std::string, std::string>> Said;
+  std::istringstream Lines(WithoutCarriageReturns(Output));
+  for (std::string Line; std::getline(Lines, Line);)
+    if (auto Colon = Line.find(": "); Colon != std::string::npos)
+      Said.emplace_back(Line.substr(0, Colon), Line.substr(Colon + 2));
+  return Said;
+}
+
+// The last value said for each key.
+std::map<std::string, std::string> Said(const std::string& Output) {
+  std::map<std::string, std::string> Last;
+  for (auto& [Key, Value] : SaidLines(Output)) Last[Key] = Value;
+  return Last;
+}
+
+// A value the API did not give, or gave empty.
+bool NoneGiven(const std::string& Value) { return Value.empty() || Value.rfind("(none", 0) == 0; }
+
 struct TWineForm {
   std::unique_ptr<TProcess> Process;
   Window Client = 0;
@@ -276,18 +296,45 @@ TEST_F(Wine, TheButtonIsNamedForAScreenReader) {
   Env.emplace_back("DISPLAY", Screen->DisplayName());
   TProcess Ask({"wine", ACCESSIBLE_BUTTON_EXE, "Form1", "press"}, Env, Log("accessible-button"));
   ASSERT_EQ(Ask.WaitForExit(std::chrono::seconds(30)), std::optional<int>(0)) << Ask.Stdout() << Ask.Stderr();
-  std::map<std::string, std::string> Said;
-  std::istringstream Lines(WithoutCarriageReturns(Ask.Stdout()));
-  for (std::string Line; std::getline(Lines, Line);)
-    if (auto Colon = Line.find(": "); Colon != std::string::npos) Said[Line.substr(0, Colon)] = Line.substr(Colon + 2);
-  EXPECT_EQ(Said["name"], "рисовать");
-  EXPECT_TRUE(Said["role"] == "43" || Said["role"] == "10") << Said["role"];
-  if (Said["default action"].rfind("(none", 0) == 0) {
-    EXPECT_EQ(Said["pressed"].rfind("(none", 0), 0u) << "a press without a default action";
+  std::map<std::string, std::string> Button = Said(Ask.Stdout());
+  EXPECT_EQ(Button["name"], "рисовать");
+  EXPECT_TRUE(Button["role"] == "43" || Button["role"] == "10") << Button["role"];
+  if (Button["default action"].rfind("(none", 0) == 0) {
+    EXPECT_EQ(Button["pressed"].rfind("(none", 0), 0u) << "a press without a default action";
   } else {
-    EXPECT_EQ(Said["pressed"], "yes");
+    EXPECT_EQ(Button["pressed"], "yes");
     EXPECT_TRUE(ShowsFigure());
   }
+}
+
+// The drawing as a screen reader in another process meets it through the
+// platform's accessibility API: the client area, named by the window as the
+// system names it, describes nothing until a press and then says what the
+// press drew; a reader hooked to the window's events hears of the change, and
+// one that asks later reads the same words.
+TEST_F(Wine, TheDrawingIsDescribedForAScreenReaderAndItsChangeAnnounced) {
+  Open({PARABOLA_EXE});
+  TEnvChanges Env = WineEnv();
+  Env.emplace_back("DISPLAY", Screen->DisplayName());
+  auto AskClient = [&](const std::string& Stem) {
+    TProcess Ask({"wine", ACCESSIBLE_DRAWING_EXE, "Form1"}, Env, Log(Stem));
+    EXPECT_EQ(Ask.WaitForExit(std::chrono::seconds(30)), std::optional<int>(0)) << Ask.Stdout() << Ask.Stderr();
+    return Said(Ask.Stdout());
+  };
+  std::map<std::string, std::string> Before = AskClient("client-before");
+  EXPECT_EQ(Before["name"], "Form1");
+  EXPECT_TRUE(NoneGiven(Before["description"])) << Before["description"];
+
+  TProcess Hook({"wine", ACCESSIBLE_DRAWING_EXE, "Form1", "changes", "1"}, Env, Log("client-changes"));
+  ASSERT_TRUE(WaitUntil([&] { return Hook.Stdout().find("listening") != std::string::npos || !Hook.Running(); }));
+  ASSERT_TRUE(Hook.Running()) << Hook.Stdout() << Hook.Stderr();
+  PressButton();
+  ASSERT_TRUE(ShowsFigure());
+  EXPECT_EQ(Hook.WaitForExit(std::chrono::seconds(40)), std::optional<int>(0))
+      << "no change announced: " << Hook.Stdout() << Hook.Stderr();
+  const std::string Heard = Said(Hook.Stdout())["description"];
+  EXPECT_NE(Heard.find("red axis"), std::string::npos) << Heard;
+  EXPECT_EQ(AskClient("client-after")["description"], Heard);
 }
 
 // Started from Explorer the program has no standard error to read: a failure

@@ -1,6 +1,7 @@
 #include "FormWindow.h"
 
 #include "ButtonWindow.h"
+#include "ClientAccessible.h"
 #include "StdCtrls.h"
 
 namespace {
@@ -38,6 +39,7 @@ TWinFormWindow::TWinFormWindow(TForm& AForm) : Form(AForm) {
   if (TForm* Main = Application.MainForm(); Main && Main != &Form && Main->FormDriver())
     if (HWND MainWindow = static_cast<TWinFormWindow*>(Main->FormDriver())->Handle) Owner = MainWindow;
 
+  TellReadersOfDrawings();
   std::wstring Class = ToUtf16(Form.ClassName());
   RegisterFormClass(Class, Procedure);
   int Width = Form.Width, Height = Form.Height;
@@ -228,6 +230,11 @@ LRESULT TWinFormWindow::Dispatch(UINT Message, WPARAM W, LPARAM L) {
                      SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
+    case WM_GETOBJECT:
+      // The client area is the system's, but for the drawing's words.
+      if (static_cast<DWORD>(L) == static_cast<DWORD>(OBJID_CLIENT))
+        if (LRESULT Object = ClientAccessibleObject(Handle, W)) return Object;
+      break;
     case WM_CLOSE:
       Guarded(&Form, [this] { Form.Close(); });
       return 0;
