@@ -20,6 +20,7 @@ namespace {
 
 HWND Form = nullptr;
 int Heard = 0;  // changes announced so far
+int Said = 0;   // and read since
 
 std::string Utf8(const wchar_t* W) {
   if (!W) return {};
@@ -67,10 +68,8 @@ bool SayClient(bool NameToo) {
 }
 
 void CALLBACK Changed(HWINEVENTHOOK, DWORD Event, HWND Window, LONG Object, LONG Child, DWORD, DWORD) {
-  if (Event == EVENT_OBJECT_DESCRIPTIONCHANGE && Window == Form && Object == OBJID_CLIENT && Child == CHILDID_SELF) {
+  if (Event == EVENT_OBJECT_DESCRIPTIONCHANGE && Window == Form && Object == OBJID_CLIENT && Child == CHILDID_SELF)
     ++Heard;
-    SayClient(false);
-  }
 }
 
 }  // namespace
@@ -105,6 +104,8 @@ int wmain(int Argc, wchar_t** Argv) {
       if (MsgWaitForMultipleObjects(0, nullptr, FALSE, Limit - Passed, QS_ALLINPUT) != WAIT_OBJECT_0) break;
       MSG Message;
       while (PeekMessageW(&Message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&Message);
+      // Read once the hook has returned, as the window may still be telling.
+      for (; Said < Heard; ++Said) SayClient(false);
     }
     UnhookWinEvent(Hook);
     Code = Heard >= Wanted ? 0 : 1;

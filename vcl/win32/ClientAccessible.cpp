@@ -188,8 +188,7 @@ public:
     if (Event != TAccessibleEvent::DescriptionChanged || Object.Kind() != TAccessible::TKind::Drawing) return;
     TForm* Form = Object.Form();
     const auto* Window = Form ? static_cast<TWinFormWindow*>(Form->FormDriver()) : nullptr;
-    if (Window && Window->Handle)
-      NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, Window->Handle, OBJID_CLIENT, CHILDID_SELF);
+    if (Window && Window->Handle) PostMessageW(Window->Handle, WordsChangedMessage, 0, 0);
   }
 };
 
@@ -211,6 +210,10 @@ LRESULT ClientAccessibleObject(HWND Form, WPARAM W) {
   const LRESULT Answer = Api->Lresult(__uuidof(IAccessible), W, static_cast<IAccessible*>(Object));
   Object->Release();
   return Answer > 0 ? Answer : 0;
+}
+
+void AnnounceWordsChanged(HWND Form) {
+  NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, Form, OBJID_CLIENT, CHILDID_SELF);
 }
 
 void TellReadersOfDrawings() {

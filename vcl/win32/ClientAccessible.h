@@ -13,3 +13,10 @@ LRESULT ClientAccessibleObject(HWND Form, WPARAM W);
 // From the first form's window on, readers are told when a drawing's words
 // change, and its words are kept for a reader that comes later.
 void TellReadersOfDrawings();
+
+// Posted to a form's window when its drawing's words change; the window then
+// announces the change from its loop, not from within the repaint or the
+// handler that changed them: sent from inside a repaint, the event often
+// reached no reader under Wine.
+constexpr UINT WordsChangedMessage = WM_APP + 1;
+void AnnounceWordsChanged(HWND Form);
