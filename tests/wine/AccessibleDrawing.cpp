@@ -16,27 +16,16 @@
 #include <cwchar>
 #include <string>
 
+#include "AccessibleText.h"
+
 namespace {
 
 HWND Form = nullptr;
 int Heard = 0;  // changes announced so far
 int Said = 0;   // and read since
 
-std::string Utf8(const wchar_t* W) {
-  if (!W) return {};
-  const int N = WideCharToMultiByte(CP_UTF8, 0, W, -1, nullptr, 0, nullptr, nullptr);
-  std::string Out(static_cast<std::size_t>(N > 0 ? N - 1 : 0), '\0');
-  if (N > 1) WideCharToMultiByte(CP_UTF8, 0, W, -1, Out.data(), N, nullptr, nullptr);
-  return Out;
-}
-
 void Say(const char* Key, HRESULT R, BSTR S) {
-  if (R == S_OK) {
-    std::printf("%s: %s\n", Key, Utf8(S).c_str());
-  } else {
-    std::printf("%s: (none: 0x%08lx)\n", Key, static_cast<unsigned long>(R));
-  }
-  SysFreeString(S);
+  std::printf("%s: %s\n", Key, Text(R, S).c_str());
   std::fflush(stdout);
 }
 
@@ -47,7 +36,7 @@ bool SayClient(bool NameToo) {
   HRESULT R = AccessibleObjectFromWindow(Form, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
                                          reinterpret_cast<void**>(&A));
   if (R != S_OK || !A) {
-    std::printf("object: (none: 0x%08lx)\n", static_cast<unsigned long>(R));
+    std::printf("object: %s\n", None(R).c_str());
     std::fflush(stdout);
     return false;
   }

@@ -114,6 +114,17 @@ protected:
     ASSERT_TRUE(WaitUntil([&] { return ClientArea().W == W && ClientArea().H == H; })) << ToString(ClientArea());
     ASSERT_TRUE(WaitUntil([&] { return WindowsClientIs(W, H); })) << "Windows said: " << WindowsSaid;
   }
+  // The program drawn and then shrunk to SmallW x SmallH, which cuts through
+  // the figure; the client's size before. The test stops at a failure.
+  TRect PlottedAndShrunk() {
+    Open({PARABOLA_EXE});
+    if (HasFailure()) return {};
+    PressButton();
+    EXPECT_TRUE(ShowsFigure());
+    const TRect Old = ClientArea();
+    if (!HasFailure()) ResizeClient(SmallW, SmallH);
+    return Old;
+  }
   TEnvChanges WineOnScreen() const {
     TEnvChanges Env = WineEnv();
     Env.emplace_back("DISPLAY", Screen->DisplayName());
@@ -199,11 +210,8 @@ TEST_F(Wine, OpensWithItsButtonAndAPressPlotsExactlyTheFigure) {
 }
 
 TEST_F(Wine, ShrinkingAndEnlargingKeepsWhatStayedInView) {
-  Open({PARABOLA_EXE});
-  PressButton();
-  ASSERT_TRUE(ShowsFigure());
-  const TRect Old = ClientArea();
-  ASSERT_NO_FATAL_FAILURE(ResizeClient(SmallW, SmallH));
+  const TRect Old = PlottedAndShrunk();
+  ASSERT_FALSE(HasFailure());
   ASSERT_TRUE(ClientBecomes(Expected(SmallW, SmallH, true)));
 
   ASSERT_NO_FATAL_FAILURE(ResizeClient(Old.W, Old.H));
@@ -354,11 +362,8 @@ TEST_F(Wine, TheDrawingIsDescribedForAScreenReaderAndItsChangeAnnounced) {
 // reader hears that only part of the drawing is left; the next press makes it
 // whole again.
 TEST_F(Wine, ARepaintThatErasesPartOfTheDrawingIsAnnounced) {
-  Open({PARABOLA_EXE});
-  PressButton();
-  ASSERT_TRUE(ShowsFigure());
-  const TRect Old = ClientArea();
-  ASSERT_NO_FATAL_FAILURE(ResizeClient(SmallW, SmallH));
+  const TRect Old = PlottedAndShrunk();
+  ASSERT_FALSE(HasFailure());
   const std::string Whole = AskClient("client-whole")["description"];
   ASSERT_NE(Whole.find("red axis"), std::string::npos) << Whole;
 
