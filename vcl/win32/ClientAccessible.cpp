@@ -15,7 +15,7 @@ F Named(HMODULE Module, const char* Name) {
 }
 
 // Loaded when a reader first asks: a program that no reader looks at never
-// loads the system's accessibility and COM libraries.
+// loads the system's accessibility library nor joins COM for it.
 struct TOleacc {
   decltype(&CreateStdAccessibleObject) CreateStd = nullptr;
   decltype(&LresultFromObject) Lresult = nullptr;
@@ -52,8 +52,8 @@ std::wstring DrawingWords(HWND Window) {
 bool IsSelf(const VARIANT& Child) { return Child.vt == VT_I4 && Child.lVal == CHILDID_SELF; }
 
 // The system's object for the client area, answering for it in all but the
-// description. Found again by its window at each call: a reader may keep the
-// object after the form has gone.
+// description. The form is found again by its window at each call: a reader
+// may keep the object after the form has gone.
 class TClientObject final : public IAccessible, public IOleWindow {
 public:
   TClientObject(HWND AWindow, IAccessible* AStandard, const TOleacc& AApi)
