@@ -3,7 +3,8 @@
 # into the folder given: parabola.exe, which is what is shipped; for the tests
 # under Wine figure_writes.exe, FailOnce.test.exe, launch.exe, client_size.exe,
 # density_change.exe, window_places.exe, send_density.exe, no_description.exe,
-# accessible_button.exe and icon_sizes.exe; for the benchmark parabola_floor.exe.
+# accessible_button.exe, accessible_drawing.exe and icon_sizes.exe; for the
+# benchmark parabola_floor.exe.
 # dist/parabola-<version>-windows-x86_64.zip, or the zip given, holds what is
 # shipped in one folder of that name: parabola.exe, its licence and a read-me.
 #   scripts/build-windows.sh [DIR [ZIP]]

@@ -10,30 +10,7 @@
 #include <cstdio>
 #include <string>
 
-namespace {
-
-std::string Utf8(const wchar_t* W) {
-  if (!W) return {};
-  const int N = WideCharToMultiByte(CP_UTF8, 0, W, -1, nullptr, 0, nullptr, nullptr);
-  std::string Out(static_cast<std::size_t>(N > 0 ? N - 1 : 0), '\0');
-  if (N > 1) WideCharToMultiByte(CP_UTF8, 0, W, -1, Out.data(), N, nullptr, nullptr);
-  return Out;
-}
-
-std::string None(HRESULT R) {
-  char Text[32];
-  std::snprintf(Text, sizeof Text, "(none: 0x%08lx)", static_cast<unsigned long>(R));
-  return Text;
-}
-
-std::string Text(HRESULT R, BSTR S) {
-  if (R != S_OK) return None(R);
-  std::string Out = Utf8(S);
-  SysFreeString(S);
-  return Out;
-}
-
-}  // namespace
+#include "AccessibleText.h"
 
 int wmain(int Argc, wchar_t** Argv) {
   if (Argc < 2) {

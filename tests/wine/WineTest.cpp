@@ -25,11 +25,32 @@
 namespace {
 
 constexpr TRect ButtonPlace{8, 8, 75, 25};  // stored, in client coordinates; 96 dpi needs no scaling
+constexpr int SmallW = 260, SmallH = 180;    // a client that cuts through the axis and the curve
 
 std::string WithoutCarriageReturns(std::string Text) {
   std::erase(Text, '\r');
   return Text;
 }
+
+// The "key: value" lines a small client of the accessibility API prints, in order.
+std::vector<std::pair<std::string, std::string>> SaidLines(const std::string& Output) {
+  std::vector<std::pair<std::string, std::string>> Said;
+  std::istringstream Lines(WithoutCarriageReturns(Output));
+  for (std::string Line; std::getline(Lines, Line);)
+    if (auto Colon = Line.find(": "); Colon != std::string::npos)
+      Said.emplace_back(Line.substr(0, Colon), Line.substr(Colon + 2));
+  return Said;
+}
+
+// The last value said for each key.
+std::map<std::string, std::string> Said(const std::string& Output) {
+  std::map<std::string, std::string> Last;
+  for (auto& [Key, Value] : SaidLines(Output)) Last[Key] = Value;
+  return Last;
+}
+
+// A value the API did not give, or gave empty.
+bool NoneGiven(const std::string& Value) { return Value.empty() || Value.rfind("(none", 0) == 0; }
 
 struct TWineForm {
   std::unique_ptr<TProcess> Process;
@@ -87,6 +108,43 @@ protected:
     return Code == std::optional<int>(0) && WindowsSaid == std::to_string(W) + " " + std::to_string(H) + "\n";
   }
   mutable std::string WindowsSaid;
+  // The client resized, as the X server and then Windows have it.
+  void ResizeClient(int W, int H) {
+    Screen->Resize(Form.Client, W, H);
+    ASSERT_TRUE(WaitUntil([&] { return ClientArea().W == W && ClientArea().H == H; })) << ToString(ClientArea());
+    ASSERT_TRUE(WaitUntil([&] { return WindowsClientIs(W, H); })) << "Windows said: " << WindowsSaid;
+  }
+  // The program drawn and then shrunk to SmallW x SmallH, which cuts through
+  // the figure; the client's size before. The test stops at a failure.
+  TRect PlottedAndShrunk() {
+    Open({PARABOLA_EXE});
+    if (HasFailure()) return {};
+    PressButton();
+    EXPECT_TRUE(ShowsFigure());
+    const TRect Old = ClientArea();
+    if (!HasFailure()) ResizeClient(SmallW, SmallH);
+    return Old;
+  }
+  TEnvChanges WineOnScreen() const {
+    TEnvChanges Env = WineEnv();
+    Env.emplace_back("DISPLAY", Screen->DisplayName());
+    return Env;
+  }
+  // What a screen reader in another process reads of the form's client area now.
+  std::map<std::string, std::string> AskClient(const std::string& Stem) const {
+    TProcess Ask({"wine", ACCESSIBLE_DRAWING_EXE, "Form1"}, WineOnScreen(), Log(Stem));
+    EXPECT_EQ(Ask.WaitForExit(std::chrono::seconds(30)), std::optional<int>(0)) << Ask.Stdout() << Ask.Stderr();
+    return Said(Ask.Stdout());
+  }
+  // A reader hooked to the form's next Count announced changes, once its hook is set.
+  std::unique_ptr<TProcess> HearChanges(int Count, const std::string& Stem) const {
+    auto Hook = std::make_unique<TProcess>(
+        std::vector<std::string>{"wine", ACCESSIBLE_DRAWING_EXE, "Form1", "changes", std::to_string(Count)},
+        WineOnScreen(), Log(Stem));
+    EXPECT_TRUE(WaitUntil([&] { return Hook->Stdout().find("listening") != std::string::npos || !Hook->Running(); }));
+    EXPECT_TRUE(Hook->Running()) << Hook->Stdout() << Hook->Stderr();
+    return Hook;
+  }
   void PressButton() {
     TRect R = ClientArea();
     Screen->Click(R.X + ButtonPlace.X + ButtonPlace.W / 2, R.Y + ButtonPlace.Y + ButtonPlace.H / 2);
@@ -160,20 +218,11 @@ TEST_F(Wine, OpensWithItsButtonAndAPressPlotsExactlyTheFigure) {
 }
 
 TEST_F(Wine, ShrinkingAndEnlargingKeepsWhatStayedInView) {
-  Open({PARABOLA_EXE});
-  PressButton();
-  ASSERT_TRUE(ShowsFigure());
-  const TRect Old = ClientArea();
-  const int SmallW = 260, SmallH = 180;  // cuts through the axis and the curve
-  Screen->Resize(Form.Client, SmallW, SmallH);
-  ASSERT_TRUE(WaitUntil([&] { return ClientArea().W == SmallW && ClientArea().H == SmallH; }))
-      << ToString(ClientArea());
-  ASSERT_TRUE(WaitUntil([&] { return WindowsClientIs(SmallW, SmallH); })) << "Windows said: " << WindowsSaid;
+  const TRect Old = PlottedAndShrunk();
+  ASSERT_FALSE(HasFailure());
   ASSERT_TRUE(ClientBecomes(Expected(SmallW, SmallH, true)));
 
-  Screen->Resize(Form.Client, Old.W, Old.H);
-  ASSERT_TRUE(WaitUntil([&] { return ClientArea().W == Old.W && ClientArea().H == Old.H; }))
-      << ToString(ClientArea());
+  ASSERT_NO_FATAL_FAILURE(ResizeClient(Old.W, Old.H));
   TImage Want = Expected(Old.W, Old.H, false);
   TImage Kept = Expected(SmallW, SmallH, true);
   for (int Y = 0; Y < SmallH; ++Y)
@@ -284,18 +333,60 @@ TEST_F(Wine, TheButtonIsNamedForAScreenReader) {
   Env.emplace_back("DISPLAY", Screen->DisplayName());
   TProcess Ask({"wine", ACCESSIBLE_BUTTON_EXE, "Form1", "press"}, Env, Log("accessible-button"));
   ASSERT_EQ(Ask.WaitForExit(std::chrono::seconds(30)), std::optional<int>(0)) << Ask.Stdout() << Ask.Stderr();
-  std::map<std::string, std::string> Said;
-  std::istringstream Lines(WithoutCarriageReturns(Ask.Stdout()));
-  for (std::string Line; std::getline(Lines, Line);)
-    if (auto Colon = Line.find(": "); Colon != std::string::npos) Said[Line.substr(0, Colon)] = Line.substr(Colon + 2);
-  EXPECT_EQ(Said["name"], "рисовать");
-  EXPECT_TRUE(Said["role"] == "43" || Said["role"] == "10") << Said["role"];
-  if (Said["default action"].rfind("(none", 0) == 0) {
-    EXPECT_EQ(Said["pressed"].rfind("(none", 0), 0u) << "a press without a default action";
+  std::map<std::string, std::string> Button = Said(Ask.Stdout());
+  EXPECT_EQ(Button["name"], "рисовать");
+  EXPECT_TRUE(Button["role"] == "43" || Button["role"] == "10") << Button["role"];
+  if (Button["default action"].rfind("(none", 0) == 0) {
+    EXPECT_EQ(Button["pressed"].rfind("(none", 0), 0u) << "a press without a default action";
   } else {
-    EXPECT_EQ(Said["pressed"], "yes");
+    EXPECT_EQ(Button["pressed"], "yes");
     EXPECT_TRUE(ShowsFigure());
   }
+}
+
+// The drawing as a screen reader in another process meets it through the
+// platform's accessibility API: the client area, named by the window as the
+// system names it, describes nothing until a press and then says what the
+// press drew; a reader hooked to the window's events hears of the change, and
+// one that asks later reads the same words.
+TEST_F(Wine, TheDrawingIsDescribedForAScreenReaderAndItsChangeAnnounced) {
+  Open({PARABOLA_EXE});
+  std::map<std::string, std::string> Before = AskClient("client-before");
+  EXPECT_EQ(Before["name"], "Form1");
+  EXPECT_TRUE(NoneGiven(Before["description"])) << Before["description"];
+
+  std::unique_ptr<TProcess> Hook = HearChanges(1, "client-changes");
+  PressButton();
+  ASSERT_TRUE(ShowsFigure());
+  EXPECT_EQ(Hook->WaitForExit(std::chrono::seconds(40)), std::optional<int>(0))
+      << "no change announced: " << Hook->Stdout() << Hook->Stderr();
+  const std::string Heard = Said(Hook->Stdout())["description"];
+  EXPECT_NE(Heard.find("red axis"), std::string::npos) << Heard;
+  EXPECT_EQ(AskClient("client-after")["description"], Heard);
+}
+
+// The part a repaint erases is gone from the words as well: shrunk and
+// enlarged again, the form has lost what lay outside the small client, and a
+// reader hears that only part of the drawing is left; the next press makes it
+// whole again.
+TEST_F(Wine, ARepaintThatErasesPartOfTheDrawingIsAnnounced) {
+  const TRect Old = PlottedAndShrunk();
+  ASSERT_FALSE(HasFailure());
+  const std::string Whole = AskClient("client-whole")["description"];
+  ASSERT_NE(Whole.find("red axis"), std::string::npos) << Whole;
+
+  std::unique_ptr<TProcess> Hook = HearChanges(2, "client-changes");
+  ASSERT_NO_FATAL_FAILURE(ResizeClient(Old.W, Old.H));
+  ASSERT_TRUE(WaitUntil([&] { return !SaidLines(Hook->Stdout()).empty() || !Hook->Running(); }))
+      << Hook->Stdout() << Hook->Stderr();
+  PressButton();
+  EXPECT_EQ(Hook->WaitForExit(std::chrono::seconds(40)), std::optional<int>(0))
+      << "not both changes announced: " << Hook->Stdout() << Hook->Stderr();
+  const auto Heard = SaidLines(Hook->Stdout());
+  ASSERT_EQ(Heard.size(), 2u) << Hook->Stdout();
+  EXPECT_NE(Heard[0].second, Whole);
+  EXPECT_NE(Heard[0].second.find("part of"), std::string::npos) << Heard[0].second;
+  EXPECT_EQ(Heard[1].second, Whole);
 }
 
 // Started from Explorer the program has no standard error to read: a failure

@@ -1,7 +1,11 @@
 #include "FormWindow.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "Application.h"
 #include "ButtonWindow.h"
+#include "ClientAccessible.h"
 #include "StdCtrls.h"
 
 namespace {
@@ -30,12 +34,39 @@ void RegisterFormClass(const std::wstring& Name, WNDPROC Procedure) {
   if (!RegisterClassExW(&C)) RaiseLastError("registering the window class " + ToUtf8(Name));
 }
 
+// What the system has Dc erase: its visible region, which for a repaint is
+// the part to repaint less what stays covered, told to the form rectangle by
+// rectangle as one repaint; where the system gives no region, its bounds.
+std::vector<RECT> ErasedParts(HWND Window, HDC Dc) {
+  std::vector<RECT> Parts;
+  HRGN Region = CreateRectRgn(0, 0, 0, 0);
+  bool Known = false;
+  if (Region && GetRandomRgn(Dc, Region, SYSRGN) == 1) {  // on the screen
+    POINT Origin{0, 0};
+    ClientToScreen(Window, &Origin);
+    OffsetRgn(Region, -Origin.x, -Origin.y);
+    const DWORD Size = GetRegionData(Region, 0, nullptr);
+    std::vector<char> Data(std::max<std::size_t>(Size, sizeof(RGNDATAHEADER)));
+    auto* Rects = reinterpret_cast<RGNDATA*>(Data.data());
+    if (Size && GetRegionData(Region, Size, Rects) == Size && Rects->rdh.iType == RDH_RECTANGLES) {
+      const auto Fit = static_cast<DWORD>((Size - sizeof(RGNDATAHEADER)) / sizeof(RECT));
+      const auto* First = reinterpret_cast<const RECT*>(Rects->Buffer);
+      Parts.assign(First, First + std::min(Rects->rdh.nCount, Fit));
+      Known = true;
+    }
+  }
+  if (Region) DeleteObject(Region);
+  if (RECT Bounds; !Known && GetClipBox(Dc, &Bounds) > NULLREGION) Parts.push_back(Bounds);
+  return Parts;
+}
+
 }  // namespace
 
 TWinFormWindow::TWinFormWindow(HWND ApplicationWindow, TWinFonts& AFonts, TForm& AForm, TWinFormWindow* AOwner)
     : Form(AForm), AppWindow(ApplicationWindow), Fonts(AFonts), Main(!AOwner) {
   HWND Owner = AOwner && AOwner->Handle ? AOwner->Handle : AppWindow;
 
+  TellReadersOfDrawings();
   std::wstring Class = ToUtf16(Form.ClassName());
   RegisterFormClass(Class, Procedure);
   int Width = Form.Width, Height = Form.Height;
@@ -181,6 +212,13 @@ LRESULT TWinFormWindow::Dispatch(UINT Message, WPARAM W, LPARAM L) {
       GetClientRect(Handle, &R);
       SetDCBrushColor(Dc, ColorRef(Form.Color));
       FillRect(Dc, &R, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+      Guarded(&Form, [this, Dc] {
+        const std::vector<RECT> Parts = ErasedParts(Handle, Dc);
+        for (std::size_t I = 0; I < Parts.size(); ++I) {
+          const RECT& P = Parts[I];
+          Form.ClientErased(P.left, P.top, P.right - P.left, P.bottom - P.top, I + 1 < Parts.size());
+        }
+      });
       return 1;
     }
     case WM_PAINT: {
@@ -226,6 +264,14 @@ LRESULT TWinFormWindow::Dispatch(UINT Message, WPARAM W, LPARAM L) {
                      SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
+    case WM_GETOBJECT:
+      // The client area is the system's, but for the drawing's words.
+      if (static_cast<DWORD>(L) == static_cast<DWORD>(OBJID_CLIENT))
+        if (LRESULT Object = ClientAccessibleObject(Handle, W)) return Object;
+      break;
+    case WordsChangedMessage:
+      AnnounceWordsChanged(Handle);
+      return 0;
     case WM_CLOSE:
       Guarded(&Form, [this] { Form.Close(); });
       return 0;
