@@ -48,11 +48,12 @@ protected:
     return Open({Program}, "Form1", Env);
   }
   // Whether the bus has logged Line: a method asked, "closed" once hung up on.
-  bool Said(const std::string& Line) const {
+  bool Said(const std::string& Line) const { return TimesSaid(Line) > 0; }
+  int TimesSaid(const std::string& Line) const {
     std::ifstream In(Log());
-    for (std::string L; std::getline(In, L);)
-      if (L == Line) return true;
-    return false;
+    int Times = 0;
+    for (std::string L; std::getline(In, L);) Times += L == Line;
+    return Times;
   }
   // A press during whatever the bus is doing draws the figure.
   void PressDraws(const TFormOnScreen& F) {
@@ -137,6 +138,25 @@ TEST_F(HostileBus, AnAddressThatWouldRunACommandIsRefused) {
     std::filesystem::remove(Socket());
     std::filesystem::remove(Log());
   }
+}
+
+// A refused address that would retitle the terminal, ring it, clear it and
+// forge a line, 60 KB long, from an owner that announces a change after every
+// answer: one line, quoted and cut short, however often the status is asked.
+TEST_F(HostileBus, ARefusedAddressIsSaidOnceOnOneQuotedLine) {
+  StartBus("escapes");
+  TFormOnScreen F = OpenParabola();
+  ASSERT_TRUE(WaitUntil([&] { return TimesSaid("GetAll") >= 20; }));
+  PressDraws(F);
+  EXPECT_EQ(CloseAndWait(F), 0);
+  const std::string Said = F.Process->Stderr();
+  EXPECT_EQ(TimesSaid("GetAddress"), 1);
+  EXPECT_EQ(std::count(Said.begin(), Said.end(), '\n'), 1) << Said.substr(0, 2000);
+  EXPECT_EQ(Said.rfind("parabola: ", 0), 0u) << Said.substr(0, 2000);
+  EXPECT_EQ(Said.find("\nparabola: FORGED"), std::string::npos) << Said.substr(0, 2000);
+  for (char Control : {'\x1b', '\x07', '\r'}) EXPECT_EQ(Said.find(Control), std::string::npos) << int(Control);
+  EXPECT_LT(Said.size(), 500u);
+  EXPECT_NE(Said.find("bytes more"), std::string::npos) << Said.substr(0, 2000);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ int OnXError(Display* Dpy, XErrorEvent* E) {
 // A lost connection cannot be recovered from: one clear line and out.
 [[noreturn]] int OnXIOError(Display* Dpy) {
   std::fprintf(stderr, "%s: lost the connection to the X server %s\n", Current ? Current->Title.c_str() : "",
-               Quote(DisplayString(Dpy)).c_str());
+               QuoteOutside(DisplayString(Dpy)).c_str());
   std::fflush(stderr);
   _exit(1);
 }
@@ -116,7 +116,7 @@ public:
     const char* Name = XDisplayName(nullptr);
     int N = std::snprintf(DeadlineLine, sizeof DeadlineLine,
                           "%s: the X server of display %s did not answer within %d seconds\n", Title.c_str(),
-                          Quote(Name ? Name : "").c_str(), Seconds);
+                          QuoteOutside(Name ? Name : "").c_str(), Seconds);
     DeadlineLineLength = N < 0 ? 0 : std::min(static_cast<std::size_t>(N), sizeof DeadlineLine - 1);
     struct sigaction Action{};
     Action.sa_handler = OnDeadline;
@@ -197,9 +197,11 @@ TXConnection::TXConnection(const std::string& ATitle) : Title(ATitle) {
     // Both are the user's or the server's to choose: quoted, no byte of them
     // can break the line, stop it short or reach the terminal as a command.
     std::string Reason = OneLine(Said);
-    throw Exception("cannot open display " + Quote(Name) + (Reason.empty() ? "" : ": " + Quote(Reason)));
+    throw Exception("cannot open display " + QuoteOutside(Name) + (Reason.empty() ? "" : ": " + QuoteOutside(Reason)));
   }
-  if (!Said.empty()) std::fputs(Said.c_str(), stderr);
+  // What the server said while letting us in, as ours are said: on one line.
+  if (const std::string Reason = OneLine(Said); !Reason.empty())
+    std::fprintf(stderr, "%s: the X server said %s\n", Title.c_str(), QuoteOutside(Reason).c_str());
   XSetErrorHandler(OnXError);
   XSetIOErrorHandler(OnXIOError);
   Screen = DefaultScreen(Dpy);
