@@ -287,10 +287,10 @@ bool TAccessible::GrabFocus() const {
 
 int TAccessible::ActionCount() const { return FKind == TKind::Button ? 1 : 0; }
 
-std::string TAccessible::ActionName(int Index) const { return Index < ActionCount() ? "click" : ""; }
+std::string TAccessible::ActionName(int Index) const { return Index >= 0 && Index < ActionCount() ? "click" : ""; }
 
 std::string TAccessible::ActionDescription(int Index) const {
-  return Index < ActionCount() ? "Presses the button" : "";
+  return Index >= 0 && Index < ActionCount() ? "Presses the button" : "";
 }
 
 bool TAccessible::CanDoAction(int Index) const {
