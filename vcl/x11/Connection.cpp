@@ -17,6 +17,7 @@
 #include <memory>
 #include <utility>
 
+#include "EventFilter.h"
 #include "Font.h"
 
 namespace {
@@ -41,6 +42,44 @@ int OnXError(Display* Dpy, XErrorEvent* E) {
                QuoteOutside(DisplayString(Dpy)).c_str());
   std::fflush(stderr);
   _exit(1);
+}
+
+// Past this many queued, events other clients send are dropped as they come.
+constexpr int MaxQueuedSent = 1024;
+
+// Whether an event is worth its place in the queue. Any client may send any
+// event (XSendEvent marks it so): those that stand for the server's own word
+// on a window are not believed, since only the server knows a window's end,
+// mapping, parent, focus, contents or size; the place a window manager may
+// claim is asked of the server when wanted. Client messages (WM_DELETE_WINDOW
+// among them) are anyone's to send. Of the properties only the frame's
+// extents are read; the root's resources are read once a run of changes is over.
+bool WorthQueueing(const XEvent& E) {
+  TXConnection* C = Current;
+  if (!C) return true;
+  if (E.xany.send_event) {
+    switch (E.type) {
+      case KeyPress:
+      case KeyRelease:
+      case ButtonPress:
+      case ButtonRelease:
+      case MotionNotify:
+      case EnterNotify:
+      case LeaveNotify:
+      case ClientMessage:
+      case SelectionNotify:
+      case SelectionRequest:
+      case SelectionClear:
+        if (QLength(C->Dpy) < MaxQueuedSent) break;
+        return false;
+      default:
+        return false;
+    }
+  }
+  if (E.type != PropertyNotify) return true;
+  if (E.xproperty.window != C->Root) return E.xproperty.atom == C->A._NET_FRAME_EXTENTS;
+  if (E.xproperty.atom == XA_RESOURCE_MANAGER) C->ResourcesNoticed = true;
+  return false;
 }
 
 unsigned long ChannelBits(unsigned Value8, unsigned long Mask) {
@@ -204,6 +243,7 @@ TXConnection::TXConnection(const std::string& ATitle) : Title(ATitle) {
     std::fprintf(stderr, "%s: the X server said %s\n", Title.c_str(), QuoteOutside(Reason).c_str());
   XSetErrorHandler(OnXError);
   XSetIOErrorHandler(OnXIOError);
+  FilterEvents(Dpy, WorthQueueing);
   Screen = DefaultScreen(Dpy);
   Root = RootWindow(Dpy, Screen);
   Vis = DefaultVisual(Dpy, Screen);
@@ -354,6 +394,9 @@ bool TXConnection::ResourcesChanged() {
       Data && Type == XA_STRING && Format == 8)
     Text.assign(reinterpret_cast<const char*>(Data), Count);
   if (Data) XFree(Data);
+  // Appended to with nothing, or set as it was: nothing to read again.
+  if (Text == Resources) return false;
+  Resources = Text;
   std::string Dpi;
   bool Found = false;
   if (XrmDatabase Db = XrmGetStringDatabase(Text.c_str())) {

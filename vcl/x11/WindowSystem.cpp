@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "AtspiBridge.h"
@@ -43,15 +44,14 @@ public:
     // sends what was drawn meanwhile. What another connection did (a reader's
     // press, say) counts as the event: the caller looks at its state again.
     if (!XPending(Connection->Dpy)) {
+      // However many changes of the resources came, they are read once,
+      // when nothing else waits.
+      if (std::exchange(Connection->ResourcesNoticed, false)) return ResourcesChanged();
       WaitForInput(ConnectionNumber(Connection->Dpy));
       if (!XPending(Connection->Dpy)) return;
     }
     XEvent E;
     XNextEvent(Connection->Dpy, &E);
-    if (E.type == PropertyNotify && E.xproperty.window == Connection->Root) {
-      if (E.xproperty.atom == XA_RESOURCE_MANAGER) ResourcesChanged();
-      return;
-    }
     TXWindow* Target = Connection->Find(E.xany.window);
     if (!Target) return;
     // The handler may close the form and so free Target: the sender is taken first.

@@ -1,0 +1,134 @@
+// The program against another client of its display, here the test's own
+// connection: events sent in the server's name, floods of them, and a flood
+// of changes to the resources on the root. The program must go on, answer a
+// press, stay small and not spin.
+
+#include <X11/Xatom.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "ScreenTest.h"
+
+namespace {
+
+// The process's peak resident memory in KiB, from the kernel's own account.
+long PeakResidentKiB(pid_t Pid) {
+  std::ifstream Proc("/proc/" + std::to_string(Pid) + "/status");
+  for (std::string Line; std::getline(Proc, Line);)
+    if (Line.rfind("VmHWM:", 0) == 0) return std::stol(Line.substr(6));
+  return -1;
+}
+
+// The CPU time the process has used, user and system, in seconds.
+double CpuSeconds(pid_t Pid) {
+  std::ifstream Proc("/proc/" + std::to_string(Pid) + "/stat");
+  std::string All((std::istreambuf_iterator<char>(Proc)), std::istreambuf_iterator<char>());
+  // The fields after the name, which may hold spaces, in parentheses.
+  std::istringstream Rest(All.substr(All.rfind(')') + 2));
+  std::string Field;
+  for (int I = 3; I < 14; ++I) Rest >> Field;
+  unsigned long long User = 0, System = 0;
+  Rest >> User >> System;
+  return static_cast<double>(User + System) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+class HostileDisplay : public TScreenFixture {
+protected:
+  void SetUp() override { StartScreen(TWindowManager::Bare); }
+
+  // An event in the server's name, as any client may send one.
+  void Send(Window W, XEvent E) {
+    E.xany.window = W;
+    XSendEvent(Screen->Dpy(), W, False, StructureNotifyMask | ExposureMask | FocusChangeMask, &E);
+  }
+  void SetResources(const std::string& Text) {
+    XChangeProperty(Screen->Dpy(), DefaultRootWindow(Screen->Dpy()), XA_RESOURCE_MANAGER, XA_STRING, 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(Text.data()),
+                    static_cast<int>(Text.size()));
+    XSync(Screen->Dpy(), False);
+  }
+};
+
+XEvent Event(int Type) {
+  XEvent E{};
+  E.type = Type;
+  return E;
+}
+
+// Each of these only the server may say; sent by another client, they change
+// nothing: the window stays, shown and of its size, and a press plots.
+TEST_F(HostileDisplay, EventsSentInTheServersNameAreNotBelieved) {
+  TFormOnScreen F = Open({PARABOLA_PATH}, "Form1");
+  const TRect Before = ClientArea(F);
+  for (int Type : {DestroyNotify, UnmapNotify, MapNotify, ReparentNotify, FocusOut, FocusIn, Expose}) {
+    SCOPED_TRACE(Type);
+    XEvent E = Event(Type);
+    // The fields each kind names its window by.
+    E.xdestroywindow.event = E.xdestroywindow.window = F.Client;
+    E.xreparent.parent = DefaultRootWindow(Screen->Dpy());
+    E.xfocus.mode = NotifyNormal;
+    E.xfocus.detail = NotifyAncestor;
+    E.xexpose.width = E.xexpose.height = 10000;
+    Send(F.Client, E);
+  }
+  XEvent Configure = Event(ConfigureNotify);
+  Configure.xconfigure.event = Configure.xconfigure.window = F.Client;
+  Configure.xconfigure.width = Configure.xconfigure.height = 1;
+  Send(F.Client, Configure);
+  XSync(Screen->Dpy(), False);
+  PressButton(F);
+  EXPECT_TRUE(ShowsFigure(F));
+  EXPECT_TRUE(F.Process->Running());
+  EXPECT_EQ(ClientArea(F), Before);
+  EXPECT_EQ(CloseAndWait(F), 0);
+  EXPECT_EQ(F.Process->Stderr(), "");
+}
+
+// A million events of kinds the program passes over, sent as fast as the
+// server takes them: the program's memory stays small (the plain build's, as
+// sanitizers keep freed memory back), and a press after them plots.
+TEST_F(HostileDisplay, AFloodOfSentEventsLeavesMemorySmall) {
+  if (ProgramsWrapped()) GTEST_SKIP() << "measured on the plain build, not under the memory checker";
+  TFormOnScreen F = Open({PLAIN_PARABOLA_PATH}, "Form1");
+  XEvent Configure = Event(ConfigureNotify);
+  Configure.xconfigure.event = Configure.xconfigure.window = F.Client;
+  Configure.xconfigure.width = Configure.xconfigure.height = 1;
+  const XEvent Exposed = Event(Expose);
+  for (int I = 0; I < 500000; ++I) {
+    Send(F.Client, Configure);
+    Send(F.Client, Exposed);
+  }
+  XSync(Screen->Dpy(), False);
+  PressButton(F);
+  EXPECT_TRUE(ShowsFigure(F));
+  const long Peak = PeakResidentKiB(F.Process->Pid());
+  RecordProperty("PeakResidentKiBAfterFlood", std::to_string(Peak));
+  EXPECT_LT(Peak, 60 * 1024);
+}
+
+// A megabyte of resources, then thousands of appends of nothing to them, as
+// fast as the server takes them: the program reads them once or a few times,
+// not once each, and answers a press after them.
+TEST_F(HostileDisplay, AFloodOfResourceChangesCostsLittleTime) {
+  if (ProgramsWrapped()) GTEST_SKIP() << "timed on the plain build, not under the memory checker";
+  std::string Resources;
+  for (int I = 0; Resources.size() < (1u << 20); ++I) Resources += "Program" + std::to_string(I) + ".value:\tx\n";
+  Resources += "Xft.dpi:\t96\n";
+  SetResources(Resources);
+  TFormOnScreen F = Open({PLAIN_PARABOLA_PATH}, "Form1");
+  const double Before = CpuSeconds(F.Process->Pid());
+  Display* Dpy = Screen->Dpy();
+  const unsigned char Nothing = 0;
+  for (int I = 0; I < 5000; ++I)
+    XChangeProperty(Dpy, DefaultRootWindow(Dpy), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeAppend, &Nothing, 0);
+  XSync(Dpy, False);
+  PressButton(F);
+  EXPECT_TRUE(ShowsFigure(F));
+  const double Spent = CpuSeconds(F.Process->Pid()) - Before;
+  RecordProperty("CpuSecondsForFlood", std::to_string(Spent));
+  EXPECT_LT(Spent, 2.0);
+}
+
+}  // namespace
