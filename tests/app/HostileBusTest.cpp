@@ -8,17 +8,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "ProcessStatus.h"
 #include "ScreenTest.h"
 
 namespace {
-
-// The process's resident memory in KiB, from the kernel's own account.
-long ResidentKiB(pid_t Pid) {
-  std::ifstream Proc("/proc/" + std::to_string(Pid) + "/status");
-  for (std::string Line; std::getline(Proc, Line);)
-    if (Line.rfind("VmRSS:", 0) == 0) return std::stol(Line.substr(6));
-  return -1;
-}
 
 constexpr long MaxResidentKiB = 100 * 1024;
 
@@ -85,7 +78,7 @@ TEST_F(HostileBus, AFloodOfSignalsLeavesTheWindowAnsweringAndMemoryBounded) {
   TFormOnScreen F = OpenParabola({}, PLAIN_PARABOLA_PATH);
   ASSERT_TRUE(WaitUntil([&] { return Said("GetNameOwner") || Said("NameHasOwner"); }));
   PressDraws(F);
-  const long Resident = ResidentKiB(F.Process->Pid());
+  const long Resident = StatusKiB(F.Process->Pid(), "VmRSS");
   EXPECT_LT(Resident, MaxResidentKiB);
   RecordProperty("ResidentKiBDuringFlood", std::to_string(Resident));
   // No question asked because of what the flood claimed.
@@ -99,7 +92,7 @@ TEST_F(HostileBus, AnAuthLineWithoutEndIsHungUpOn) {
   StartBus("authline");
   TFormOnScreen F = OpenParabola({}, PLAIN_PARABOLA_PATH);
   EXPECT_TRUE(WaitUntil([&] { return Said("closed"); }));
-  EXPECT_LT(ResidentKiB(F.Process->Pid()), MaxResidentKiB);
+  EXPECT_LT(StatusKiB(F.Process->Pid(), "VmRSS"), MaxResidentKiB);
   PressDraws(F);
   EXPECT_EQ(F.Process->Stderr(), "");
 }

@@ -4,35 +4,11 @@
 // press, stay small and not spin.
 
 #include <X11/Xatom.h>
-#include <unistd.h>
 
-#include <fstream>
-#include <sstream>
-
+#include "ProcessStatus.h"
 #include "ScreenTest.h"
 
 namespace {
-
-// The process's peak resident memory in KiB, from the kernel's own account.
-long PeakResidentKiB(pid_t Pid) {
-  std::ifstream Proc("/proc/" + std::to_string(Pid) + "/status");
-  for (std::string Line; std::getline(Proc, Line);)
-    if (Line.rfind("VmHWM:", 0) == 0) return std::stol(Line.substr(6));
-  return -1;
-}
-
-// The CPU time the process has used, user and system, in seconds.
-double CpuSeconds(pid_t Pid) {
-  std::ifstream Proc("/proc/" + std::to_string(Pid) + "/stat");
-  std::string All((std::istreambuf_iterator<char>(Proc)), std::istreambuf_iterator<char>());
-  // The fields after the name, which may hold spaces, in parentheses.
-  std::istringstream Rest(All.substr(All.rfind(')') + 2));
-  std::string Field;
-  for (int I = 3; I < 14; ++I) Rest >> Field;
-  unsigned long long User = 0, System = 0;
-  Rest >> User >> System;
-  return static_cast<double>(User + System) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
 
 class HostileDisplay : public TScreenFixture {
 protected:
@@ -103,7 +79,7 @@ TEST_F(HostileDisplay, AFloodOfSentEventsLeavesMemorySmall) {
   XSync(Screen->Dpy(), False);
   PressButton(F);
   EXPECT_TRUE(ShowsFigure(F));
-  const long Peak = PeakResidentKiB(F.Process->Pid());
+  const long Peak = StatusKiB(F.Process->Pid(), "VmHWM");
   RecordProperty("PeakResidentKiBAfterFlood", std::to_string(Peak));
   EXPECT_LT(Peak, 60 * 1024);
 }

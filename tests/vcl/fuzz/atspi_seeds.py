@@ -5,10 +5,10 @@ object by its place in the target's list (the application, the main form and
 what it holds, then the form with a message and what it holds), every name
 spelled out, and bodies at the integers' ends."""
 
-import hashlib
-import os
 import struct
 import sys
+
+from wire_seeds import write
 
 MAX, MIN = 2**31 - 1, -2**31
 
@@ -31,8 +31,6 @@ P = "org.freedesktop.DBus.Properties"
 
 
 def main():
-    folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "atspi-corpus")
-    os.makedirs(folder, exist_ok=True)
     every = list(range(9))
     seeds = [
         b"".join(call(o, A, m) for o in every for m in ("GetRole", "GetState", "GetChildren", "GetInterfaces")),
@@ -56,9 +54,7 @@ def main():
         call(6, T, "GetTextAfterOffset", "iu", ints(1)) + call(2, X, "DoAction", "s", b"\1\0\0\0x\0") +
         call(0, A, "GetRole", "", b"", 0x80) + call(1, A, "GetRole", "a{sv}", b"\xff\xff\xff\x7f"),
     ]
-    for seed in seeds:
-        with open(os.path.join(folder, hashlib.sha1(seed).hexdigest()), "wb") as f:
-            f.write(seed)
+    write("atspi-corpus", seeds)
     return 0
 
 

@@ -5,11 +5,9 @@ what the session bus says from its first line on, in whole conversations:
 screen readers on at a local address, at a refused one, off again, and the
 owner gone."""
 
-import hashlib
-import os
 import sys
 
-from wire_seeds import boolean, dictionary, message, reply, signal, strings
+from wire_seeds import boolean, dictionary, message, reply, signal, strings, write
 
 OK = b"OK 0123456789abcdef0123456789abcdef\r\n"
 
@@ -37,8 +35,6 @@ def owner(new):
 
 
 def main():
-    folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "reader-corpus")
-    os.makedirs(folder, exist_ok=True)
     seeds = [
         b"\1\0" + conversation("unix:path=/run/user/1000/at-spi/bus_0"),
         b"\7\1" + conversation("tcp:host=x\x1b]2;t\x07\nline") + changed() + reply(7, "a{sv}", b"\0" * 8),
@@ -48,9 +44,7 @@ def main():
         b"\2\0" + b"OK " + b"0" * 5000,
         b"\4\4" + b"REJECTED EXTERNAL\r\n",
     ]
-    for seed in seeds:
-        with open(os.path.join(folder, hashlib.sha1(seed).hexdigest()), "wb") as f:
-            f.write(seed)
+    write("reader-corpus", seeds)
     return 0
 
 
