@@ -16,7 +16,6 @@ protected:
 
   // An event in the server's name, as any client may send one.
   void Send(Window W, XEvent E) {
-    E.xany.window = W;
     XSendEvent(Screen->Dpy(), W, False, StructureNotifyMask | ExposureMask | FocusChangeMask, &E);
   }
   void SetResources(const std::string& Text) {
@@ -27,9 +26,12 @@ protected:
   }
 };
 
-XEvent Event(int Type) {
+// For W: the window it is about, or the window it went to where the kind
+// names both (the first field of each kind's own).
+XEvent Event(int Type, Window W) {
   XEvent E{};
   E.type = Type;
+  E.xany.window = W;
   return E;
 }
 
@@ -40,17 +42,25 @@ TEST_F(HostileDisplay, EventsSentInTheServersNameAreNotBelieved) {
   const TRect Before = ClientArea(F);
   for (int Type : {DestroyNotify, UnmapNotify, MapNotify, ReparentNotify, FocusOut, FocusIn, Expose}) {
     SCOPED_TRACE(Type);
-    XEvent E = Event(Type);
-    // The fields each kind names its window by.
-    E.xdestroywindow.event = E.xdestroywindow.window = F.Client;
-    E.xreparent.parent = DefaultRootWindow(Screen->Dpy());
-    E.xfocus.mode = NotifyNormal;
-    E.xfocus.detail = NotifyAncestor;
-    E.xexpose.width = E.xexpose.height = 10000;
+    XEvent E = Event(Type, F.Client);
+    // Each kind names the window in fields of its own.
+    switch (Type) {
+      case DestroyNotify: E.xdestroywindow.window = F.Client; break;
+      case UnmapNotify: E.xunmap.window = F.Client; break;
+      case MapNotify: E.xmap.window = F.Client; break;
+      case ReparentNotify:
+        E.xreparent.window = F.Client;
+        E.xreparent.parent = DefaultRootWindow(Screen->Dpy());
+        break;
+      case Expose: E.xexpose.width = E.xexpose.height = 10000; break;
+      default: E.xfocus.detail = NotifyAncestor; break;
+    }
     Send(F.Client, E);
+    XSync(Screen->Dpy(), False);
+    EXPECT_TRUE(F.Process->Running());
   }
-  XEvent Configure = Event(ConfigureNotify);
-  Configure.xconfigure.event = Configure.xconfigure.window = F.Client;
+  XEvent Configure = Event(ConfigureNotify, F.Client);
+  Configure.xconfigure.window = F.Client;
   Configure.xconfigure.width = Configure.xconfigure.height = 1;
   Send(F.Client, Configure);
   XSync(Screen->Dpy(), False);
@@ -68,10 +78,10 @@ TEST_F(HostileDisplay, EventsSentInTheServersNameAreNotBelieved) {
 TEST_F(HostileDisplay, AFloodOfSentEventsLeavesMemorySmall) {
   if (ProgramsWrapped()) GTEST_SKIP() << "measured on the plain build, not under the memory checker";
   TFormOnScreen F = Open({PLAIN_PARABOLA_PATH}, "Form1");
-  XEvent Configure = Event(ConfigureNotify);
-  Configure.xconfigure.event = Configure.xconfigure.window = F.Client;
+  XEvent Configure = Event(ConfigureNotify, F.Client);
+  Configure.xconfigure.window = F.Client;
   Configure.xconfigure.width = Configure.xconfigure.height = 1;
-  const XEvent Exposed = Event(Expose);
+  const XEvent Exposed = Event(Expose, F.Client);
   for (int I = 0; I < 500000; ++I) {
     Send(F.Client, Configure);
     Send(F.Client, Exposed);
