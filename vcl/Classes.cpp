@@ -18,7 +18,10 @@ std::string Quote(std::string_view Text) {
     // A C1 control is two bytes in UTF-8: C2 80 to C2 9F.
     const auto Next = I + 1 < Text.size() ? static_cast<unsigned char>(Text[I + 1]) : 0u;
     const bool C1 = Code == 0xC2 && Next >= 0x80 && Next <= 0x9F;
-    if (C1) Code = Next, ++I;
+    if (C1) {
+      Code = Next;
+      ++I;
+    }
     if (Code < 0x20 || Code == 0x7F || C1) {
       if (Open) Out += '\'';
       Open = false;
