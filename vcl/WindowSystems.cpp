@@ -35,7 +35,7 @@ std::unique_ptr<TWindowSystem> OpenWindowSystem(const std::string& Title) {
     std::string Known;
     for (const TWindowSystemEntry& E : List)
       if (E.Preference >= 0) Known += (Known.empty() ? "" : ", ") + std::string(E.Name);
-    throw Exception("VCL_WINDOW_SYSTEM names " + Quote(Forced) + ", which this build does not serve (it serves " +
+    throw Exception("VCL_WINDOW_SYSTEM names " + QuoteOutside(Forced) + ", which this build does not serve (it serves " +
                     Known + ")");
   }
   // Every offered system's reason, in the order tried: a session that names a

@@ -504,6 +504,60 @@ TEST_F(Accessibility, AnErrorBoxIsAnAlertWithItsMessageThatItsButtonCloses) {
   EXPECT_TRUE(ShowsFigure(F));
 }
 
+// Any client of the accessibility bus may ask at the ends of the integers:
+// each question is answered within the text, no action is named before the
+// first, and the program (sanitized) lives on to close cleanly.
+TEST_F(Accessibility, OffsetsAndIndicesAtTheIntegersEndsAreAnsweredAndTheProgramLives) {
+  Launch(true);
+  TFormOnScreen F = Open({FAILONCE_PATH}, "Fails once", Bus->Environment());
+  AtspiAccessible* App = Application(WaitLimit, "Failonce");
+  ASSERT_TRUE(App);
+  AtspiAccessible* Button = ChildWith(ChildWith(App, ATSPI_ROLE_FRAME, "Fails once"), ATSPI_ROLE_PUSH_BUTTON, "");
+  ASSERT_TRUE(Button);
+  AtspiAction* Press = atspi_accessible_get_action_iface(Button);
+  for (int Index : {-1, INT32_MIN}) {
+    EXPECT_EQ(Text(atspi_action_get_action_name(Press, Index, nullptr)), "") << Index;
+    EXPECT_EQ(Text(atspi_action_get_action_description(Press, Index, nullptr)), "") << Index;
+    EXPECT_FALSE(atspi_action_do_action(Press, Index, nullptr)) << Index;
+  }
+  ASSERT_TRUE(atspi_action_do_action(Press, 0, nullptr));
+  g_object_unref(Press);
+  AtspiAccessible* Box = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (Box = ChildWith(App, ATSPI_ROLE_ALERT, "Failonce")) != nullptr; }));
+  AtspiText* Words = atspi_accessible_get_text_iface(ChildWith(Box, ATSPI_ROLE_LABEL, ""));
+  ASSERT_TRUE(Words);
+
+  using TAsk = AtspiTextRange* (*)(AtspiText*, gint, AtspiTextBoundaryType, GError**);
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  const std::pair<const char*, TAsk> Asks[] = {{"after", atspi_text_get_text_after_offset},
+                                               {"before", atspi_text_get_text_before_offset},
+                                               {"at", atspi_text_get_text_at_offset}};
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  for (const auto& [Name, Ask] : Asks)
+    for (int Offset : {INT32_MAX, INT32_MIN, INT32_MAX - 1, INT32_MIN + 1})
+      for (AtspiTextBoundaryType Boundary : {ATSPI_TEXT_BOUNDARY_CHAR, ATSPI_TEXT_BOUNDARY_LINE_START}) {
+        SCOPED_TRACE(std::string(Name) + " " + std::to_string(Offset) + " by " + std::to_string(Boundary));
+        GError* Error = nullptr;
+        AtspiTextRange* Range = Ask(Words, Offset, Boundary, &Error);
+        ASSERT_TRUE(Range) << (Error ? Error->message : "no answer");
+        EXPECT_LE(0, Range->start_offset);
+        EXPECT_LE(Range->start_offset, Range->end_offset);
+        EXPECT_LE(Range->end_offset, 36);
+        g_free(Range->content);
+        g_free(Range);
+      }
+  EXPECT_EQ(Text(atspi_text_get_text(Words, INT32_MIN, INT32_MAX, nullptr)), "Error creating window device context");
+  EXPECT_EQ(atspi_text_get_character_at_offset(Words, INT32_MAX, nullptr), 0);
+  g_object_unref(Words);
+
+  AtspiAction* Dismiss = atspi_accessible_get_action_iface(ChildWith(Box, ATSPI_ROLE_PUSH_BUTTON, "OK"));
+  ASSERT_TRUE(atspi_action_do_action(Dismiss, 0, nullptr));
+  g_object_unref(Dismiss);
+  EXPECT_TRUE(WaitUntil([&] { return !ChildWith(App, ATSPI_ROLE_ALERT, ""); }));
+  EXPECT_EQ(CloseAndWait(F), 0);
+  EXPECT_EQ(F.Process->Stderr(), "");
+}
+
 TEST_F(Accessibility, ActivationAndFocusAreAnnounced) {
   Launch(true);
   Listen({"window:activate", "window:deactivate", "object:state-changed:focused"});

@@ -8,17 +8,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "ProcessStatus.h"
 #include "ScreenTest.h"
 
 namespace {
-
-// The process's resident memory in KiB, from the kernel's own account.
-long ResidentKiB(pid_t Pid) {
-  std::ifstream Proc("/proc/" + std::to_string(Pid) + "/status");
-  for (std::string Line; std::getline(Proc, Line);)
-    if (Line.rfind("VmRSS:", 0) == 0) return std::stol(Line.substr(6));
-  return -1;
-}
 
 constexpr long MaxResidentKiB = 100 * 1024;
 
@@ -48,11 +41,12 @@ protected:
     return Open({Program}, "Form1", Env);
   }
   // Whether the bus has logged Line: a method asked, "closed" once hung up on.
-  bool Said(const std::string& Line) const {
+  bool Said(const std::string& Line) const { return TimesSaid(Line) > 0; }
+  int TimesSaid(const std::string& Line) const {
     std::ifstream In(Log());
-    for (std::string L; std::getline(In, L);)
-      if (L == Line) return true;
-    return false;
+    int Times = 0;
+    for (std::string L; std::getline(In, L);) Times += L == Line;
+    return Times;
   }
   // A press during whatever the bus is doing draws the figure.
   void PressDraws(const TFormOnScreen& F) {
@@ -84,7 +78,7 @@ TEST_F(HostileBus, AFloodOfSignalsLeavesTheWindowAnsweringAndMemoryBounded) {
   TFormOnScreen F = OpenParabola({}, PLAIN_PARABOLA_PATH);
   ASSERT_TRUE(WaitUntil([&] { return Said("GetNameOwner") || Said("NameHasOwner"); }));
   PressDraws(F);
-  const long Resident = ResidentKiB(F.Process->Pid());
+  const long Resident = StatusKiB(F.Process->Pid(), "VmRSS");
   EXPECT_LT(Resident, MaxResidentKiB);
   RecordProperty("ResidentKiBDuringFlood", std::to_string(Resident));
   // No question asked because of what the flood claimed.
@@ -98,7 +92,7 @@ TEST_F(HostileBus, AnAuthLineWithoutEndIsHungUpOn) {
   StartBus("authline");
   TFormOnScreen F = OpenParabola({}, PLAIN_PARABOLA_PATH);
   EXPECT_TRUE(WaitUntil([&] { return Said("closed"); }));
-  EXPECT_LT(ResidentKiB(F.Process->Pid()), MaxResidentKiB);
+  EXPECT_LT(StatusKiB(F.Process->Pid(), "VmRSS"), MaxResidentKiB);
   PressDraws(F);
   EXPECT_EQ(F.Process->Stderr(), "");
 }
@@ -137,6 +131,25 @@ TEST_F(HostileBus, AnAddressThatWouldRunACommandIsRefused) {
     std::filesystem::remove(Socket());
     std::filesystem::remove(Log());
   }
+}
+
+// A refused address that would retitle the terminal, ring it, clear it and
+// forge a line, 60 KB long, from an owner that announces a change after every
+// answer: one line, quoted and cut short, however often the status is asked.
+TEST_F(HostileBus, ARefusedAddressIsSaidOnceOnOneQuotedLine) {
+  StartBus("escapes");
+  TFormOnScreen F = OpenParabola();
+  ASSERT_TRUE(WaitUntil([&] { return TimesSaid("GetAll") >= 20; }));
+  PressDraws(F);
+  EXPECT_EQ(CloseAndWait(F), 0);
+  const std::string Said = F.Process->Stderr();
+  EXPECT_EQ(TimesSaid("GetAddress"), 1);
+  EXPECT_EQ(std::count(Said.begin(), Said.end(), '\n'), 1) << Said.substr(0, 2000);
+  EXPECT_EQ(Said.rfind("parabola: ", 0), 0u) << Said.substr(0, 2000);
+  EXPECT_EQ(Said.find("\nparabola: FORGED"), std::string::npos) << Said.substr(0, 2000);
+  for (char Control : {'\x1b', '\x07', '\r'}) EXPECT_EQ(Said.find(Control), std::string::npos) << int(Control);
+  EXPECT_LT(Said.size(), 500u);
+  EXPECT_NE(Said.find("bytes more"), std::string::npos) << Said.substr(0, 2000);
 }
 
 }  // namespace

@@ -147,4 +147,21 @@ TEST(StartWithoutADisplay, ServerRefusingWithControlCharactersSaysItsReasonQuote
   EXPECT_NE(Said.find("go'#27'[2J'#27'[31maway'#0' and stay gone"), std::string::npos) << Said;
 }
 
+// The compositor's name is the environment's to choose: however long and
+// whatever it holds, the line names it quoted and cut short.
+TEST(StartWithoutADisplay, AWaylandDisplayNameIsQuotedAndCutShort) {
+  TTempDir Temp;
+  const std::string Name = "\x1b]2;pwn\x07\nparabola: forged" + std::string(60000, 'w');
+  TProcess P(ProgramCommand({PARABOLA_PATH}),
+             {{"VCL_WINDOW_SYSTEM", "wayland"}, {"WAYLAND_DISPLAY", Name}, {"DISPLAY", std::nullopt}},
+             Temp.Path() + "/parabola");
+  std::optional<int> Code = P.WaitForExit();
+  ASSERT_TRUE(Code.has_value()) << "still running";
+  EXPECT_EQ(*Code, 1);
+  const std::string Said = P.Stderr();
+  EXPECT_EQ(std::count(Said.begin(), Said.end(), '\n'), 1) << Said.substr(0, 1000);
+  EXPECT_LT(Said.size(), 600u) << Said.substr(0, 1000);
+  EXPECT_NE(Said.find(" #27']2;pwn'#7#10'parabola: forged"), std::string::npos) << Said.substr(0, 1000);
+}
+
 }  // namespace

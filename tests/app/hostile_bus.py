@@ -10,6 +10,9 @@ authline  an auth line that never ends
 unixexec  screen readers on, at the address ARGUMENT
 oddfields screen readers on, every answer led by header fields of unknown
           codes and types
+escapes   screen readers on, at a 60 KB address that is no local socket and
+          holds a terminal's commands and line ends; a status change is
+          announced after every answer
 
 LOG gets a line for each method asked, "closed" when the program hangs up,
 and "ready" once SOCKET listens."""
@@ -28,6 +31,8 @@ SOCKET, MODE, LOG = sys.argv[1:4]
 ARGUMENT = sys.argv[4] if len(sys.argv) > 4 else ""
 BUS = "org.freedesktop.DBus"
 OWNER = ":1.9"  # who owns org.a11y.Bus, when someone does
+# Retitles a terminal, rings it, and forges a line of the program's own.
+ESCAPES = "tcp:host=x\x1b]2;PWNED\x07\nparabola: FORGED\r\x1b[2J" + "A" * 60000
 log_lock = threading.Lock()
 
 
@@ -126,8 +131,12 @@ class Connection:
                 self.reply(serial, OWNER, "a{sv}", deep_status())
             else:
                 self.reply(serial, OWNER, "a{sv}", status(b"\x01b\0", true_at))
+            if MODE == "escapes":
+                self.send(message(4, 4, [(1, "o", "/org/a11y/bus"), (2, "s", "org.freedesktop.DBus.Properties"),
+                                         (3, "s", "PropertiesChanged"), (7, "s", OWNER)],
+                                  "sa{sv}as", strings("org.a11y.Status") + b"\0" * 8))
         elif member == "GetAddress":
-            self.reply(serial, OWNER, "s", strings(ARGUMENT))
+            self.reply(serial, OWNER, "s", strings(ESCAPES if MODE == "escapes" else ARGUMENT))
 
     def guarded(self, work):
         def run():

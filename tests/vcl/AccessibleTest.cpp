@@ -116,6 +116,12 @@ TEST(Accessible, ClickPressesAsThePointerDoes) {
   EXPECT_EQ(OK.ActionName(0), "click");
   EXPECT_EQ(TAccessible::FrameOf(F).ActionCount(), 0);
   EXPECT_FALSE(OK.DoAction(1));
+  // No action before the first, however a client numbers them.
+  for (int Index : {-1, INT32_MIN, 1, INT32_MAX}) {
+    EXPECT_EQ(OK.ActionName(Index), "") << Index;
+    EXPECT_EQ(OK.ActionDescription(Index), "") << Index;
+    EXPECT_FALSE(OK.CanDoAction(Index)) << Index;
+  }
 
   ASSERT_TRUE(OK.DoAction(0));
   EXPECT_EQ(F.OKClicks, 1);

@@ -613,7 +613,9 @@ int TAtspiBridge::HandleComponent(sd_bus_message* M, const TAccessible& A, const
     auto Inside = [&](const TAccessible& O) {
       TAccessibleRect E = Type == 0 ? O.Extents(true) : O.Extents(false);
       if (Type != 0 && O.Kind() == TAccessible::TKind::Frame) E.X = E.Y = 0;
-      return X >= E.X && Y >= E.Y && X < E.X + E.Width && Y < E.Y + E.Height;
+      // Wider than the coordinates, so that no place or size overflows the sum.
+      const std::int64_t Right = std::int64_t{E.X} + E.Width, Bottom = std::int64_t{E.Y} + E.Height;
+      return X >= E.X && Y >= E.Y && X < Right && Y < Bottom;
     };
     if (Member == "Contains") return Sd->sd_bus_message_append(R, "b", static_cast<int>(Inside(A))) >= 0;
     for (const TAccessible& C : A.Children())
@@ -655,7 +657,7 @@ int TAtspiBridge::HandleAction(sd_bus_message* M, const TAccessible& A, const st
 int TAtspiBridge::HandleText(sd_bus_message* M, const TAccessible& A, const std::string& Member,
                              sd_bus_message* R) {
   const std::vector<std::string> Chars = Characters(A.Text());
-  const auto Count = static_cast<std::int32_t>(Chars.size());
+  const auto Count = static_cast<std::int32_t>(std::min<std::size_t>(Chars.size(), INT32_MAX));
   std::int32_t Offset = 0, End = 0;
   std::uint32_t Unit = 0;
   if (Member == "GetText") {
@@ -678,9 +680,11 @@ int TAtspiBridge::HandleText(sd_bus_message* M, const TAccessible& A, const std:
     const bool Character = Unit == 0;
     std::int32_t Start = 0, Stop = Count;
     if (Character) {
-      if (Member == "GetTextBeforeOffset") --Offset;
-      if (Member == "GetTextAfterOffset") ++Offset;
-      Start = std::clamp(Offset, 0, Count);
+      // Any offset may come: the step beside it is taken wider, then clamped.
+      std::int64_t At = Offset;
+      if (Member == "GetTextBeforeOffset") --At;
+      if (Member == "GetTextAfterOffset") ++At;
+      Start = static_cast<std::int32_t>(std::clamp<std::int64_t>(At, 0, Count));
       Stop = std::min(Start + 1, Count);
     } else if (Member != "GetStringAtOffset" && Member != "GetTextAtOffset") {
       Start = Stop = Member == "GetTextBeforeOffset" ? 0 : Count;

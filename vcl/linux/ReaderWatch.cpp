@@ -5,11 +5,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "Application.h"
 
@@ -86,8 +88,15 @@ std::string Hex(const std::string& S) {
 
 bool AccessibilityAddressAllowed(const std::string& Address) {
   if (Wire::LocalAddress(Address)) return true;
+  // Only the first few distinct refusals: whoever owns the status may make
+  // up a new address for every answer.
+  constexpr std::size_t MaxSaid = 4;
+  static std::vector<std::string> Said;
+  const std::string Shown = QuoteOutside(Address);
+  if (Said.size() >= MaxSaid || std::find(Said.begin(), Said.end(), Shown) != Said.end()) return false;
+  Said.push_back(Shown);
   std::fprintf(stderr, "%s: the accessibility bus's address is not a local socket, so screen readers are off: %s\n",
-               Application.Title.c_str(), Address.c_str());
+               Application.Title.c_str(), Shown.c_str());
   return false;
 }
 
@@ -204,6 +213,7 @@ void TReaderWatch::Handle(const Wire::TMessage& M) {
     const std::string Name = R.String(), Old = R.String(), New = R.String();
     if (Name != A11yName) return;
     Owner = New;
+    Refused.clear();
     if (New.empty())
       SetEnabled(false);
     else
@@ -218,6 +228,7 @@ void TReaderWatch::Handle(const Wire::TMessage& M) {
       OwnerQuery = 0;
       if (Ok && M.Signature == "s") {
         Owner = R.String();
+        Refused.clear();
         AskStatus();
       }
     } else if (M.ReplySerial == StatusQuery) {
@@ -233,7 +244,10 @@ void TReaderWatch::Handle(const Wire::TMessage& M) {
       AddressQuery = 0;
       if (Ok && M.Signature == "s" && Enabled && !Using) {
         const std::string Address = R.String();
-        if (!AccessibilityAddressAllowed(Address)) return;
+        if (!AccessibilityAddressAllowed(Address)) {
+          Refused = Owner;
+          return;
+        }
         Using = true;
         OnWanted(Address);
       }
@@ -253,7 +267,7 @@ void TReaderWatch::AskStatus() {
 
 void TReaderWatch::SetEnabled(bool On) {
   Enabled = On;
-  if (On && !Using && !AddressQuery) {
+  if (On && !Using && !AddressQuery && (Refused.empty() || Refused != Owner)) {
     AddressQuery = ++Serial;
     Send(Wire::Call(AddressQuery, A11yName, A11yPath, A11yName, "GetAddress", {}, true));
   } else if (!On && Using) {

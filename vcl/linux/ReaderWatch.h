@@ -14,7 +14,8 @@
 
 // Whether Address may be handed to the D-Bus library as the accessibility
 // bus: local sockets only, since other kinds may start a program or reach
-// another machine. A refusal is said in one line on standard error.
+// another machine. A refusal is said in one line on standard error, the
+// address quoted and cut short, and each address only once a run.
 bool AccessibilityAddressAllowed(const std::string& Address);
 
 class TReaderWatch : public TEventSource {
@@ -51,4 +52,5 @@ private:
   std::string Owner;         // the unique name owning the status, when known
   bool Enabled = false;      // what the status says
   bool Using = false;        // told Wanted with an address
+  std::string Refused;       // the owner whose address was refused: not asked again
 };

@@ -32,10 +32,11 @@ void KeepLibraryMessage(const char* Format, va_list Args) {
   if (LibraryMessage.starts_with("error: ")) LibraryMessage.erase(0, 7);
 }
 
+// Quoted: the environment's to choose, like what the library passes on.
 std::string DisplayName() {
-  if (const char* Socket = std::getenv("WAYLAND_SOCKET"); Socket && *Socket) return std::string("socket ") + Socket;
+  if (const char* Socket = std::getenv("WAYLAND_SOCKET"); Socket && *Socket) return "socket " + QuoteOutside(Socket);
   const char* Name = std::getenv("WAYLAND_DISPLAY");
-  return Name && *Name ? Name : "wayland-0";
+  return QuoteOutside(Name && *Name ? Name : "wayland-0");
 }
 
 template <class T>
@@ -111,8 +112,8 @@ TWlConnection::TWlConnection(const std::string& ATitle) : Title(ATitle) {
   LibraryMessage.clear();
   Display = wl_display_connect(nullptr);
   if (!Display)
-    throw Exception("cannot connect to the Wayland compositor \"" + DisplayName() +
-                    "\": " + (LibraryMessage.empty() ? std::strerror(errno) : LibraryMessage));
+    throw Exception("cannot connect to the Wayland compositor " + DisplayName() +
+                    ": " + (LibraryMessage.empty() ? std::strerror(errno) : QuoteOutside(LibraryMessage)));
   try {
     Registry = wl_display_get_registry(Display);
     wl_registry_add_listener(Registry, &RegistryListener, this);
@@ -139,13 +140,13 @@ TWlConnection::TWlConnection(const std::string& ATitle) : Title(ATitle) {
       while (Sync.Callback) {
         const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - std::chrono::steady_clock::now());
         if (Left.count() <= 0 || !ReadAndDispatch(static_cast<int>(Left.count())))
-          throw Exception("the Wayland compositor \"" + DisplayName() + "\" did not answer within " +
+          throw Exception("the Wayland compositor " + DisplayName() + " did not answer within " +
                           std::to_string(ConnectDeadlineSeconds) + " seconds");
       }
     }
     const char* Missing = !Compositor ? "wl_compositor" : !Shm ? "wl_shm" : !WmBase ? "xdg_wm_base" : nullptr;
     if (Missing)
-      throw Exception("the Wayland compositor \"" + DisplayName() + "\" does not offer " + Missing);
+      throw Exception("the Wayland compositor " + DisplayName() + " does not offer " + Missing);
     RepeatTimer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
     if (RepeatTimer >= 0) {
       AddEventSource(Repeat);
@@ -384,7 +385,7 @@ void TWlConnection::Shown() {
 }
 
 void TWlConnection::TStartDeadline::Dispatch() {
-  Owner.Fatal("the Wayland compositor \"" + DisplayName() + "\" did not show the window within " +
+  Owner.Fatal("the Wayland compositor " + DisplayName() + " did not show the window within " +
               std::to_string(ConnectDeadlineSeconds) + " seconds");
 }
 
@@ -400,10 +401,10 @@ void TWlConnection::Fail() {
     const wl_interface* Interface = nullptr;
     std::uint32_t Id = 0;
     const std::uint32_t Code = wl_display_get_protocol_error(Display, &Interface, &Id);
-    Reason = "the Wayland compositor \"" + DisplayName() + "\" ended the connection: error " + std::to_string(Code) +
+    Reason = "the Wayland compositor " + DisplayName() + " ended the connection: error " + std::to_string(Code) +
              " on " + (Interface ? Interface->name : "an object") + "@" + std::to_string(Id);
   } else {
-    Reason = "lost the connection to the Wayland compositor \"" + DisplayName() + "\"";
+    Reason = "lost the connection to the Wayland compositor " + DisplayName();
     if (Error) Reason += std::string(": ") + std::strerror(Error);
   }
   if (!Established) throw Exception(Reason);

@@ -17,7 +17,7 @@ void* Open(const char* Name) {
   void* Library = dlopen(Name, RTLD_NOW | RTLD_LOCAL);
   if (!Library) {
     const char* Reason = dlerror();
-    throw Exception(std::string("Wayland needs ") + Name + ", which cannot be loaded: " + (Reason ? Reason : "unknown"));
+    throw Exception(std::string("Wayland needs ") + Name + ", which cannot be loaded: " + QuoteOutside(Reason ? Reason : "unknown"));
   }
   return Library;
 }

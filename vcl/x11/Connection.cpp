@@ -17,6 +17,7 @@
 #include <memory>
 #include <utility>
 
+#include "EventFilter.h"
 #include "EventSources.h"
 #include "Font.h"
 #include "Scaling.h"
@@ -27,6 +28,8 @@ namespace {
 // open, whose title heads the line, and report to the innermost trap set.
 const std::string* LostTitle = nullptr;
 TXErrorTrap* Trap = nullptr;
+// The connection whose events are being read, for the filter's sake.
+TXConnection* Filtering = nullptr;
 
 int OnXError(Display* Dpy, XErrorEvent* E) {
   if (Trap) {
@@ -39,10 +42,49 @@ int OnXError(Display* Dpy, XErrorEvent* E) {
 
 // A lost connection cannot be recovered from: one clear line and out.
 [[noreturn]] int OnXIOError(Display* Dpy) {
-  std::fprintf(stderr, "%s: lost the connection to the X server %s\n", LostTitle ? LostTitle->c_str() : "",
-               Quote(DisplayString(Dpy)).c_str());
+  std::fprintf(stderr, "%s: lost the connection to the X server %s
+", LostTitle ? LostTitle->c_str() : "",
+               QuoteOutside(DisplayString(Dpy)).c_str());
   std::fflush(stderr);
   _exit(1);
+}
+
+// Past this many queued, events other clients send are dropped as they come.
+constexpr int MaxQueuedSent = 1024;
+
+// Whether an event is worth its place in the queue. Any client may send any
+// event (XSendEvent marks it so): those that stand for the server's own word
+// on a window are not believed, since only the server knows a window's end,
+// mapping, parent, focus, contents or size; the place a window manager may
+// claim is asked of the server when wanted. Client messages (WM_DELETE_WINDOW
+// among them) are anyone's to send. Of the properties only the frame's
+// extents are read; the root's resources are read once a run of changes is over.
+bool WorthQueueing(const XEvent& E) {
+  TXConnection* C = Filtering;
+  if (!C) return true;
+  if (E.xany.send_event) {
+    switch (E.type) {
+      case KeyPress:
+      case KeyRelease:
+      case ButtonPress:
+      case ButtonRelease:
+      case MotionNotify:
+      case EnterNotify:
+      case LeaveNotify:
+      case ClientMessage:
+      case SelectionNotify:
+      case SelectionRequest:
+      case SelectionClear:
+        if (QLength(C->Dpy) < MaxQueuedSent) break;
+        return false;
+      default:
+        return false;
+    }
+  }
+  if (E.type != PropertyNotify) return true;
+  if (E.xproperty.window != C->Root) return E.xproperty.atom == C->A._NET_FRAME_EXTENTS;
+  if (E.xproperty.atom == XA_RESOURCE_MANAGER) C->ResourcesNoticed = true;
+  return false;
 }
 
 unsigned long ChannelBits(unsigned Value8, unsigned long Mask) {
@@ -118,7 +160,7 @@ public:
     const char* Name = XDisplayName(nullptr);
     int N = std::snprintf(DeadlineLine, sizeof DeadlineLine,
                           "%s: the X server of display %s did not answer within %d seconds\n", Title.c_str(),
-                          Quote(Name ? Name : "").c_str(), Seconds);
+                          QuoteOutside(Name ? Name : "").c_str(), Seconds);
     DeadlineLineLength = N < 0 ? 0 : std::min(static_cast<std::size_t>(N), sizeof DeadlineLine - 1);
     struct sigaction Action{};
     Action.sa_handler = OnDeadline;
@@ -199,11 +241,15 @@ TXConnection::TXConnection(const std::string& ATitle) : Title(ATitle) {
     // Both are the user's or the server's to choose: quoted, no byte of them
     // can break the line, stop it short or reach the terminal as a command.
     std::string Reason = OneLine(Said);
-    throw Exception("cannot open display " + Quote(Name) + (Reason.empty() ? "" : ": " + Quote(Reason)));
+    throw Exception("cannot open display " + QuoteOutside(Name) + (Reason.empty() ? "" : ": " + QuoteOutside(Reason)));
   }
-  if (!Said.empty()) std::fputs(Said.c_str(), stderr);
+  // What the server said while letting us in, as ours are said: on one line.
+  if (const std::string Reason = OneLine(Said); !Reason.empty())
+    std::fprintf(stderr, "%s: the X server said %s\n", Title.c_str(), QuoteOutside(Reason).c_str());
   XSetErrorHandler(OnXError);
   XSetIOErrorHandler(OnXIOError);
+  Filtering = this;
+  FilterEvents(Dpy, WorthQueueing);
   Screen = DefaultScreen(Dpy);
   Root = RootWindow(Dpy, Screen);
   Vis = DefaultVisual(Dpy, Screen);
@@ -234,6 +280,7 @@ TXConnection::~TXConnection() {
   // only on request; the display's fonts went with it above.
   FcFini();
   LostTitle = nullptr;
+  Filtering = nullptr;
 }
 
 unsigned long TXConnection::Pixel(TColor Color) {
@@ -354,6 +401,9 @@ bool TXConnection::ResourcesChanged() {
       Data && Type == XA_STRING && Format == 8)
     Text.assign(reinterpret_cast<const char*>(Data), Count);
   if (Data) XFree(Data);
+  // Appended to with nothing, or set as it was: nothing to read again.
+  if (Text == Resources) return false;
+  Resources = Text;
   std::string Dpi;
   bool Found = false;
   if (XrmDatabase Db = XrmGetStringDatabase(Text.c_str())) {

@@ -58,9 +58,12 @@ public:
   // The screen's density, within MinPixelsPerInch..MaxPixelsPerInch: Xft.dpi
   // of the server's resources, else from the screen's size.
   int PixelsPerInch() const { return Ppi; }
-  // The root's resources changed: reads Xft.dpi again; true when the density
-  // it gives is another.
+  // The root's resources changed: reads them again, and Xft.dpi from them
+  // when they are not as last read; true when the density it gives is another.
   bool ResourcesChanged();
+  // Set when the server says the root's resources changed; such notices are
+  // not queued, so that a run of them is one reading.
+  bool ResourcesNoticed = false;
   // Property on W as 32-bit items of Type, at most MaxItems of them: empty
   // when it is missing or of another type or format.
   std::vector<long> Property32(Window W, Atom Property, Atom Type, long MaxItems);
@@ -84,6 +87,7 @@ private:
   // From the resources' Xft.dpi, or the screen's size where they have none.
   int DensityFrom(const char* XftDpi) const;
   int Ppi = 96;
+  std::string Resources;  // as last read
   std::unique_ptr<TDeadline> StartDeadline;
   std::unordered_map<Window, TXWindow*> Windows;
   std::map<std::string, std::unique_ptr<TXFont>> Fonts;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Application.h"
@@ -44,15 +45,14 @@ void TXWindowSystem::HandleMessage() {
   // sends what was drawn meanwhile. What another connection did (a reader's
   // press, say) counts as the event: the caller looks at its state again.
   if (!XPending(Connection->Dpy)) {
+    // However many changes of the resources came, they are read once,
+    // when nothing else waits.
+    if (std::exchange(Connection->ResourcesNoticed, false)) return ResourcesChanged();
     WaitForInput(ConnectionNumber(Connection->Dpy));
     if (!XPending(Connection->Dpy)) return;
   }
   XEvent E;
   XNextEvent(Connection->Dpy, &E);
-  if (E.type == PropertyNotify && E.xproperty.window == Connection->Root) {
-    if (E.xproperty.atom == XA_RESOURCE_MANAGER) ResourcesChanged();
-    return;
-  }
   TXWindow* Target = Connection->Find(E.xany.window);
   if (!Target) return;
   // The handler may close the form and so free Target: the sender is taken first.
@@ -63,7 +63,8 @@ void TXWindowSystem::Present() { XFlush(Connection->Dpy); }
 
 void TXWindowSystem::Forget(const TXFormWindow& Gone) { std::erase(FormWindows, &Gone); }
 
-// A form's handler may close another form, and so free its window, meanwhile.
+// X has one density for the screen: every form is told of a new one. A
+// form's handler may close another form, and so free its window, meanwhile.
 void TXWindowSystem::ResourcesChanged() {
   if (!Connection->ResourcesChanged()) return;
   const std::vector<TXFormWindow*> Windows = FormWindows;

@@ -1,6 +1,8 @@
 #pragma once
 // One hostile input for a fuzz target: FuzzOne.cpp holds the description
-// reader's and the icon parser's, WireFuzzOne.cpp the D-Bus reader's.
+// reader's and the icon parser's, WireFuzzOne.cpp the D-Bus reader's,
+// ReaderFuzzOne.cpp the session bus's reader's over a socket, and
+// AtspiFuzzOne.cpp the screen readers' bridge's answering of calls.
 
 #include <string>
 #include <string_view>

@@ -53,9 +53,16 @@ def signal(sender, interface, member, signature, body):
                                (7, "s", sender)], signature, body)
 
 
-def main():
-    folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "wire-corpus")
+def write(corpus, seeds):
+    """Each seed into tests/vcl/CORPUS, named by its SHA-1."""
+    folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", corpus)
     os.makedirs(folder, exist_ok=True)
+    for seed in seeds:
+        with open(os.path.join(folder, hashlib.sha1(seed).hexdigest()), "wb") as f:
+            f.write(seed)
+
+
+def main():
     status = dictionary([("IsEnabled", "b", boolean(1)), ("ScreenReaderEnabled", "b", boolean(0))])
     seeds = [
         b"OK 0123456789abcdef0123456789abcdef\r\n" + reply(1, "s", strings(":1.5")),
@@ -77,9 +84,7 @@ def main():
         message(2, SERIAL, [(200, "(v)", b"\x01v\0\x01y\0\x09"), (5, "u", 4)], "b", b"\1\0\0\0"),
     ]
     seeds.append(seeds[1] + seeds[4])
-    for seed in seeds:
-        with open(os.path.join(folder, hashlib.sha1(seed).hexdigest()), "wb") as f:
-            f.write(seed)
+    write("wire-corpus", seeds)
     return 0
 
 
