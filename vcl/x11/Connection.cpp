@@ -42,8 +42,7 @@ int OnXError(Display* Dpy, XErrorEvent* E) {
 
 // A lost connection cannot be recovered from: one clear line and out.
 [[noreturn]] int OnXIOError(Display* Dpy) {
-  std::fprintf(stderr, "%s: lost the connection to the X server %s
-", LostTitle ? LostTitle->c_str() : "",
+  std::fprintf(stderr, "%s: lost the connection to the X server %s\n", LostTitle ? LostTitle->c_str() : "",
                QuoteOutside(DisplayString(Dpy)).c_str());
   std::fflush(stderr);
   _exit(1);

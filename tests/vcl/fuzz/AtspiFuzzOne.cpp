@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "Accessible.h"
+#include "Application.h"
 #include "AtspiBridge.h"
 #include "EventSources.h"
 #include "FuzzOne.h"
