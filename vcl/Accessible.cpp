@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "DrawnButton.h"
 #include "Application.h"
 #include "Form.h"
 #include "StdCtrls.h"
@@ -55,11 +54,6 @@ bool StillShown(const TNumbered& N) {
 }
 
 void ForgetGone() { std::erase_if(Numbered, [](const TNumbered& N) { return !StillShown(N); }); }
-
-bool IsDown(const TButton& B) {
-  const TDrawnButton* D = B.Driver() ? B.Driver()->DrawnButton() : nullptr;
-  return D && D->Down();
-}
 
 // The pointer's press and release in its middle, through the same way the
 // pointer's own come: a modal form elsewhere refuses them, and an exception
@@ -211,7 +205,7 @@ unsigned TAccessible::States() const {
         S |= asDefault;
         if (F->Active()) S |= asFocused;
       }
-      if (IsDown(*B)) S |= asPressed;
+      if (B->Down()) S |= asPressed;
       break;
     }
     default:
