@@ -2,13 +2,10 @@
 
 #include <algorithm>
 
-#include "DrawnButton.h"
 #include "Application.h"
 #include "Form.h"
 #include "StdCtrls.h"
 #include "WindowSystem.h"
-
-TAccessibilityListener* AccessibilityListener = nullptr;
 
 namespace {
 
@@ -55,11 +52,6 @@ bool StillShown(const TNumbered& N) {
 }
 
 void ForgetGone() { std::erase_if(Numbered, [](const TNumbered& N) { return !StillShown(N); }); }
-
-bool IsDown(const TButton& B) {
-  const TDrawnButton* D = B.Driver() ? B.Driver()->DrawnButton() : nullptr;
-  return D && D->Down();
-}
 
 // The pointer's press and release in its middle, through the same way the
 // pointer's own come: a modal form elsewhere refuses them, and an exception
@@ -263,7 +255,7 @@ unsigned TAccessible::States() const {
         S |= asDefault;
         if (F->Active()) S |= asFocused;
       }
-      if (IsDown(*B)) S |= asPressed;
+      if (B->Down()) S |= asPressed;
       break;
     }
     default:
@@ -368,4 +360,8 @@ bool TAccessible::DoAction(int Index) const {
   else
     Press(*static_cast<TButton*>(Object));
   return true;
+}
+
+void TAccessibilityListener::Notified(TAccessibleKind Kind, TComponent& Object, TAccessibleEvent Event, bool On) {
+  Notify(TAccessible(Kind, &Object), Event, On);
 }

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "AccessibleEvents.h"
+
 class TComponent;
 class TForm;
 class TButton;
@@ -40,11 +42,7 @@ struct TAccessibleRect {
 
 class TAccessible {
 public:
-  enum class TKind : char {
-    App = 'a', Frame = 'f', Button = 'b', Drawing = 'd', Text = 't',
-    // A title bar the window draws itself: its caption and its boxes.
-    Caption = 'n', Minimize = 'm', Maximize = 'x', Close = 'c'
-  };
+  using TKind = TAccessibleKind;
 
   static TAccessible ApplicationObject();
   static TAccessible FrameOf(TForm& Form);
@@ -98,6 +96,7 @@ public:
   TForm* Form() const;
 
 private:
+  friend class TAccessibilityListener;
   TAccessible(TKind K, TComponent* O) : FKind(K), Object(O) {}
   // Another form's modal box is up over this one.
   bool Blocked() const;
@@ -107,28 +106,16 @@ private:
   TComponent* Object;
 };
 
-enum class TAccessibleEvent {
-  Activated,            // On: the frame became the active window; off: it stopped being it
-  Focused,              // On: the button got the keyboard focus; off: lost it
-  Pressed,              // the button's face went down (On) or up
-  Shown,                // the frame appeared (On) or went
-  DescriptionChanged,   // the description is now Description(), perhaps empty
-};
-
 // What a reader is told when a description becomes empty: readers say
 // nothing of an empty one, and a drawing that went should be heard going.
 inline constexpr const char* DescriptionGone = "The drawing is erased.";
 
-class TAccessibilityListener {
+// A reader's listener: the components' news as objects of the view. It
+// listens once it is AccessibilityListener (AccessibleEvents.h).
+class TAccessibilityListener : public TAccessibleEventSink {
 public:
-  virtual ~TAccessibilityListener() = default;
   virtual void Notify(const TAccessible& Object, TAccessibleEvent Event, bool On) = 0;
+
+private:
+  void Notified(TAccessibleKind Kind, TComponent& Object, TAccessibleEvent Event, bool On) final;
 };
-
-// Null while no reader listens; the layer then pays only this test, and the
-// drawing's notes, kept for a reader that comes later.
-extern TAccessibilityListener* AccessibilityListener;
-
-inline void NotifyAccessibility(const TAccessible& Object, TAccessibleEvent Event, bool On = true) {
-  if (AccessibilityListener) AccessibilityListener->Notify(Object, Event, On);
-}

@@ -48,6 +48,7 @@ void TControl::DestroyHandle() {
 
 void TControl::WindowDestroyed(std::vector<std::unique_ptr<TWindowDriver>>& Released) {
   for (TControl* Child : Children) Child->WindowDestroyed(Released);
+  WindowGone();
   if (!FDriver) return;
   FDriver->WindowDestroyed();
   Released.push_back(std::move(FDriver));

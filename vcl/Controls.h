@@ -55,6 +55,9 @@ public:
 protected:
   // Null where no window can be made (a button outside any form).
   virtual std::unique_ptr<TWindowDriver> CreateDriver() = 0;
+  // The window is gone: what the control held through it (a press, the
+  // focus) goes with it.
+  virtual void WindowGone() {}
 
 private:
   TControl* FParent = nullptr;

@@ -49,7 +49,7 @@ TErrorBox::TErrorBox(const std::string& Title, const std::string& Message) : TFo
   FOK->Caption = "OK";
   FOK->TabOrder = 0;
   FOK->Cancel = true;
-  FOK->OnClick = [this](TObject*) { ModalResult = 1; };
+  FOK->OnClick = [this](TObject*) { ModalResult = mrOk; };
   FOK->SetParent(this);
   Arrange();
 }

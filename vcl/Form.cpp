@@ -4,10 +4,9 @@
 #include <cctype>
 #include <utility>
 
-#include "Accessible.h"
+#include "AccessibleEvents.h"
 #include "Application.h"
 #include "Description.h"
-#include "DrawnButton.h"
 #include "PropertyConvert.h"
 #include "Reader.h"
 #include "Resources.h"
@@ -112,13 +111,12 @@ void TForm::DensityChanged(int ScreenPpi) {
   for (TControl* C : Controls())
     if (TWindowDriver* D = C->Driver()) D->Fit();
   Window->Refitted();
-  ClientErased(0, 0, ClientWidth(), ClientHeight());
 }
 
 void TForm::DrawingNotesChanged() {
-  NotifyAccessibility(TAccessible::DrawingOf(*this), TAccessibleEvent::DescriptionChanged);
+  NotifyAccessibility(TAccessibleKind::Drawing, *this, TAccessibleEvent::DescriptionChanged);
   if (TButton* B = FocusedButton())
-    NotifyAccessibility(TAccessible::ButtonOf(*B), TAccessibleEvent::DescriptionChanged);
+    NotifyAccessibility(TAccessibleKind::Button, *B, TAccessibleEvent::DescriptionChanged);
 }
 
 void TForm::Show(TShowCommand Command) {
@@ -130,7 +128,7 @@ void TForm::Show(TShowCommand Command) {
 
 void TForm::Close() {
   if (Application.ModalForm() == this) {
-    ModalResult = 2;
+    ModalResult = mrCancel;
   } else if (Application.MainForm() == this) {
     Application.Terminate();
   } else if (FormDriver()) {
@@ -143,14 +141,14 @@ void TForm::SetVisible(bool AVisible) {
   if (FVisible == AVisible) return;
   if (!AVisible) SetActive(false);
   FVisible = AVisible;
-  NotifyAccessibility(TAccessible::FrameOf(*this), TAccessibleEvent::Shown, AVisible);
+  NotifyAccessibility(TAccessibleKind::Frame, *this, TAccessibleEvent::Shown, AVisible);
 }
 
 void TForm::SetActive(bool AActive) {
   if (FActive == AActive) return;
   FActive = AActive;
-  NotifyAccessibility(TAccessible::FrameOf(*this), TAccessibleEvent::Activated, AActive);
-  if (TButton* B = FocusedButton()) NotifyAccessibility(TAccessible::ButtonOf(*B), TAccessibleEvent::Focused, AActive);
+  NotifyAccessibility(TAccessibleKind::Frame, *this, TAccessibleEvent::Activated, AActive);
+  if (TButton* B = FocusedButton()) NotifyAccessibility(TAccessibleKind::Button, *B, TAccessibleEvent::Focused, AActive);
 }
 
 void TForm::ClientOrigin(int& X, int& Y) const {
@@ -158,10 +156,10 @@ void TForm::ClientOrigin(int& X, int& Y) const {
   if (FormDriver()) FormDriver()->ClientOrigin(X, Y);
 }
 
-int TForm::ShowModal() {
+TModalResult TForm::ShowModal() {
   TForm* Outer = Application.Modal;
   Application.Modal = this;
-  ModalResult = 0;
+  ModalResult = mrNone;
   try {
     Show();
     while (!ModalResult && !Application.IsTerminated()) Application.HandleMessage();
@@ -177,13 +175,12 @@ int TForm::ShowModal() {
 
 void TForm::WindowDestroyed() {
   SetVisible(false);
-  Captured = nullptr;
   std::vector<std::unique_ptr<TWindowDriver>> Gone;
   TControl::WindowDestroyed(Gone);
   // The backend may be inside one of these very drivers' handlers.
   Application.ReleaseLater(std::move(Gone));
   if (Application.MainForm() == this) Application.Terminate();
-  if (Application.ModalForm() == this) ModalResult = 2;
+  if (Application.ModalForm() == this) ModalResult = mrCancel;
 }
 
 TButton* TForm::FocusedButton() const {
@@ -207,28 +204,35 @@ TButton* TForm::ButtonAt(int X, int Y) const {
   return nullptr;
 }
 
-namespace {
-TDrawnButton* DrawnOf(TButton* B) { return B && B->Driver() ? B->Driver()->DrawnButton() : nullptr; }
-}  // namespace
+TButton* TForm::HeldButton() const {
+  for (TControl* C : Controls())
+    if (auto* B = dynamic_cast<TButton*>(C); B && B->Held()) return B;
+  return nullptr;
+}
+
+// A press goes to the button under the pointer, the rest of it to the button it holds.
+void TForm::RoutePointer(const TInputEvent& E) {
+  TButton* B = E.Kind == TInputKind::PointerDown ? ButtonAt(E.X, E.Y) : HeldButton();
+  if (!B) return;
+  const int X = E.X - B->Left, Y = E.Y - B->Top;
+  switch (E.Kind) {
+    case TInputKind::PointerDown: B->PointerDown(X, Y); break;
+    case TInputKind::PointerMove: B->PointerMove(X, Y); break;
+    case TInputKind::PointerLeave: B->PointerLeft(); break;
+    case TInputKind::PointerUp: B->PointerUp(X, Y); break;
+    case TInputKind::PointerLost: B->PointerLost(); break;
+    default: break;
+  }
+}
 
 void TForm::HandleInput(const TInputEvent& E) {
-  // The held button may have gone since it was pressed.
-  if (Captured && std::find(Controls().begin(), Controls().end(), Captured) == Controls().end()) Captured = nullptr;
   switch (E.Kind) {
     case TInputKind::PointerDown:
-      Captured = ButtonAt(E.X, E.Y);
-      if (TDrawnButton* D = DrawnOf(Captured)) D->PointerDown(E.X - Captured->Left, E.Y - Captured->Top);
-      break;
     case TInputKind::PointerMove:
-      if (TDrawnButton* D = DrawnOf(Captured)) D->PointerMove(E.X - Captured->Left, E.Y - Captured->Top);
-      break;
+    case TInputKind::PointerLeave:
     case TInputKind::PointerUp:
-      if (TButton* B = std::exchange(Captured, nullptr))
-        if (TDrawnButton* D = DrawnOf(B)) D->PointerUp(E.X - B->Left, E.Y - B->Top);
-      break;
     case TInputKind::PointerLost:
-      if (TButton* B = std::exchange(Captured, nullptr))
-        if (TDrawnButton* D = DrawnOf(B)) D->PointerLost();
+      RoutePointer(E);
       break;
     case TInputKind::KeyDown:
       if (E.Key == TKey::Escape) {
@@ -236,19 +240,19 @@ void TForm::HandleInput(const TInputEvent& E) {
       } else if (E.Key == TKey::Enter) {
         if (TButton* B = FocusedButton()) B->Click();
       } else if (E.Key == TKey::Space) {
-        if (TDrawnButton* D = DrawnOf(FocusedButton())) D->SpaceDown();
+        if (TButton* B = FocusedButton()) B->SpaceDown();
       }
       break;
     case TInputKind::KeyUp:
       if (E.Key == TKey::Space)
-        if (TDrawnButton* D = DrawnOf(FocusedButton())) D->SpaceUp();
+        if (TButton* B = FocusedButton()) B->SpaceUp();
       break;
     case TInputKind::FocusGained:
     case TInputKind::FocusLost:
       SetActive(E.Kind == TInputKind::FocusGained);
-      if (TDrawnButton* D = DrawnOf(FocusedButton())) {
-        D->SetFocused(E.Kind == TInputKind::FocusGained);
-        if (E.Kind == TInputKind::FocusLost) D->KeyboardLost();
+      if (TButton* B = FocusedButton()) {
+        B->SetFocused(E.Kind == TInputKind::FocusGained);
+        if (E.Kind == TInputKind::FocusLost) B->KeyboardLost();
       }
       break;
   }

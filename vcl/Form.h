@@ -15,6 +15,11 @@
 class TButton;
 class TPainter;
 
+// How a modal form was closed: any value but mrNone ends ShowModal, which
+// returns it; a form's own buttons may set values of their own.
+using TModalResult = int;
+constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2;
+
 // A sizeable window, or a box of fixed size over the main form.
 enum class TFormBorderStyle { bsSizeable, bsDialog };
 
@@ -42,15 +47,17 @@ public:
   void Show(TShowCommand Command = TShowCommand::Normal);
   void Close();
   // Shows the form and runs events until ModalResult is set; returns it.
-  int ShowModal();
-  int ModalResult = 0;
+  // Closing the form, or its window's end, sets mrCancel.
+  TModalResult ShowModal();
+  TModalResult ModalResult = mrNone;
 
   // Reads the stored description named for the class (TForm1 reads TFORM1).
   void ReadDescription();
   // The window is on a screen of another density now (moved, or the screen's
   // setting changed): the form is fitted to it by the rule, from the stored
-  // values, its controls' windows take their new places, and the client area
-  // is painted afresh as background. The same fitting is done when the window
+  // values, its controls' windows take their new places, and the window is
+  // told (Refitted), which paints the client area afresh as background and
+  // reports that as ClientErased. The same fitting is done when the window
   // is made. Densities beyond MinPixelsPerInch..MaxPixelsPerInch count as
   // the nearest within.
   void DensityChanged(int ScreenPixelsPerInch);
@@ -69,9 +76,10 @@ public:
     int X = 0, Y = 0, Width = 0, Height = 0;
   };
   virtual TTextRect TextRect() const { return {}; }
-  // Input from the window system, routed to the buttons: the pointer to the
-  // one under it (and to the held one till it comes up), Space to the focused
-  // button, Enter clicks it, Escape clicks the cancel button.
+  // Input from the window system, routed to the buttons, which hold their
+  // press: a pointer press to the one under it and the rest of the press to
+  // the one it holds, Space to the focused button; Enter clicks it, Escape
+  // clicks the cancel button.
   void HandleInput(const TInputEvent& Event);
   // The window system destroyed the form's window, and so its controls': the
   // form is closed for good, and the application frees their drivers once
@@ -108,6 +116,9 @@ private:
   void FitToDensity(int ScreenPixelsPerInch);
   void SetVisible(bool AVisible);
   TButton* ButtonAt(int X, int Y) const;
+  // The button the pointer holds since a press on it; null when none does.
+  TButton* HeldButton() const;
+  void RoutePointer(const TInputEvent& Event);
   TFormCanvas FCanvas;
   // The drawing's words are the drawing's description and the focused button's.
   void DrawingNotesChanged();
@@ -120,7 +131,6 @@ private:
   };
   int StoredFontHeight = 0, StoredPixelsPerInch = 96, StoredTextHeight = 13;
   std::vector<std::pair<TControl*, TStoredBounds>> StoredBounds;
-  TButton* Captured = nullptr;  // pressed with the pointer, till it comes up
   bool FVisible = false;
   bool FActive = false;
 };

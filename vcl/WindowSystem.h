@@ -13,13 +13,16 @@
 //  - report each form window's density (TFormDriver::PixelsPerInch), and call
 //    Form.DensityChanged when it changes (another screen, a new setting);
 //    take what the form's refit asks (TWindowDriver::Fit, TFormDriver::Refitted);
-//  - call Form.ClientErased for every part of the client area the system has
-//    repainted as background, as the figure is gone there;
+//  - call Form.ClientErased for every part of the client area it has
+//    repainted as background, as the figure is gone there; it alone says so,
+//    for a Refitted's repaint too, and the layer never does;
 //  - turn its native input into TInputEvent and hand it to
 //    Application.DispatchInput; call Form.WindowDestroyed when the system
 //    destroys a window, and Form.Close when the user asks to close one;
-//  - where it has no controls of its own, paint each button's TDrawnButton
-//    and each form's Paint through a TPainter of its own when asked;
+//  - where it has no controls of its own, paint through a TPainter of its
+//    own, when the system asks: a form's background, then the form's Paint,
+//    then each of its buttons over it, drawn by a TDrawnButton from the
+//    button's state; and a button again whenever it is told (Repaint);
 //  - present what was drawn when Present is called.
 // What it gets for free: the press logic and look of a drawn button, keyboard
 // routing (Space, Enter, Escape, focus), the modal loop, the error box's layout
@@ -37,7 +40,6 @@
 #include "Painter.h"
 
 class TButton;
-class TDrawnButton;
 class TForm;
 
 // Only two launcher requests change the first appearance of the main form.
@@ -53,9 +55,10 @@ public:
   // The control's place, size or font changed (its form was fitted to another
   // density): the window takes them as they are now.
   virtual void Fit() {}
-  // The button's face and press logic where the layer draws buttons itself;
-  // null where the window system's own button does both.
-  virtual TDrawnButton* DrawnButton() { return nullptr; }
+  // The control's look changed (a button went down or up, took or lost the
+  // focus): where the layer draws it, the window draws it again now, from
+  // the control's state; nothing where the window system draws its own.
+  virtual void Repaint() {}
 };
 
 // A box on a title bar that a window draws itself.
@@ -89,7 +92,8 @@ public:
   // The form was fitted to another density: its font, its controls' places
   // (each already told by Fit) and, for a box sized by its contents, its
   // client size. The window takes them, and its whole client area is painted
-  // afresh as background with the form's own face; what was drawn is gone.
+  // afresh as background with the form's own face and its buttons, and said
+  // so (Form.ClientErased); what was drawn is gone.
   virtual void Refitted() = 0;
   // The window manager's frame around the client area, where it states one.
   virtual bool FrameExtents(int& /*Left*/, int& /*Right*/, int& /*Top*/, int& /*Bottom*/) { return false; }

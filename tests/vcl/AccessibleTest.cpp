@@ -10,9 +10,9 @@
 
 #include "Accessible.h"
 #include "Application.h"
-#include "DrawnButton.h"
 #include "ErrorBox.h"
 #include "HeadlessSession.h"
+#include "StdCtrls.h"
 
 namespace {
 
@@ -128,7 +128,7 @@ TEST(Accessible, ClickPressesAsThePointerDoes) {
   // The face went down and came up, as under the pointer.
   EXPECT_TRUE(R.Got(OK, TAccessibleEvent::Pressed, true));
   EXPECT_TRUE(R.Got(OK, TAccessibleEvent::Pressed, false));
-  EXPECT_FALSE(F.OK->Driver()->DrawnButton()->Down());
+  EXPECT_FALSE(F.OK->Down());
 
   // An exception from the handler goes to the application, as the pointer's would.
   std::string Caught;

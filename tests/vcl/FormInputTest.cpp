@@ -6,19 +6,17 @@
 #include <gtest/gtest.h>
 
 #include "Application.h"
-#include "DrawnButton.h"
+#include "StdCtrls.h"
 #include "HeadlessSession.h"
 
 namespace {
 
 TInputEvent Pointer(TInputKind Kind, int X, int Y) { return {Kind, X, Y}; }
-TInputEvent Key(TInputKind Kind, TKey K, bool Repeat = false) { return {Kind, 0, 0, K, Repeat}; }
+TInputEvent Key(TInputKind Kind, TKey K) { return {Kind, 0, 0, K}; }
 
 void Drain(THeadlessWindowSystem& S) {
   while (S.Pending()) Application.HandleMessage();
 }
-
-TDrawnButton& Face(TButton* B) { return *B->Driver()->DrawnButton(); }
 
 }  // namespace
 
@@ -34,11 +32,18 @@ TEST(FormInput, ThePointerPressesTheButtonUnderItAndOnlyThatOne) {
   S.PostInput(F, Pointer(TInputKind::PointerUp, 10, 10));
   S.PostInput(F, Pointer(TInputKind::PointerDown, 82, 32));
   Drain(S);
-  EXPECT_TRUE(Face(F.OK).Down());
+  EXPECT_TRUE(F.OK->Down());
+  // A crossing that says only that the pointer left raises it; back over it, it sinks again.
+  S.PostInput(F, {TInputKind::PointerLeave});
+  Drain(S);
+  EXPECT_FALSE(F.OK->Down());
+  S.PostInput(F, Pointer(TInputKind::PointerMove, 80, 30));
+  Drain(S);
+  EXPECT_TRUE(F.OK->Down());
   S.PostInput(F, Pointer(TInputKind::PointerUp, 82, 32));
   Drain(S);
   EXPECT_EQ(std::make_pair(F.OKClicks, F.QuitClicks), std::make_pair(1, 0));
-  EXPECT_FALSE(Face(F.OK).Down());
+  EXPECT_FALSE(F.OK->Down());
 }
 
 TEST(FormInput, KeysGoToTheFocusedButtonAndEscapeToTheCancelOne) {
@@ -47,15 +52,15 @@ TEST(FormInput, KeysGoToTheFocusedButtonAndEscapeToTheCancelOne) {
   F.Show();
   S.PostInput(F, {TInputKind::FocusGained});
   S.PostInput(F, Key(TInputKind::KeyDown, TKey::Enter));
-  S.PostInput(F, Key(TInputKind::KeyDown, TKey::Enter, true));  // a held Enter repeats its clicks
+  S.PostInput(F, Key(TInputKind::KeyDown, TKey::Enter));  // a held Enter repeats its clicks
   S.PostInput(F, Key(TInputKind::KeyDown, TKey::Escape));
   S.PostInput(F, Key(TInputKind::KeyDown, TKey::Other));
   S.PostInput(F, Key(TInputKind::KeyDown, TKey::Space));
-  S.PostInput(F, Key(TInputKind::KeyDown, TKey::Space, true));
+  S.PostInput(F, Key(TInputKind::KeyDown, TKey::Space));
   Drain(S);
-  EXPECT_TRUE(Face(F.OK).Focused());
-  EXPECT_FALSE(Face(F.Quit).Focused());
-  EXPECT_TRUE(Face(F.OK).Down());
+  EXPECT_TRUE(F.OK->Focused());
+  EXPECT_FALSE(F.Quit->Focused());
+  EXPECT_TRUE(F.OK->Down());
   EXPECT_EQ(std::make_pair(F.OKClicks, F.QuitClicks), std::make_pair(2, 1));
   S.PostInput(F, Key(TInputKind::KeyUp, TKey::Space));
   Drain(S);
@@ -66,8 +71,8 @@ TEST(FormInput, KeysGoToTheFocusedButtonAndEscapeToTheCancelOne) {
   S.PostInput(F, Key(TInputKind::KeyUp, TKey::Space));
   Drain(S);
   EXPECT_EQ(F.OKClicks, 3);
-  EXPECT_FALSE(Face(F.OK).Down());
-  EXPECT_FALSE(Face(F.OK).Focused());
+  EXPECT_FALSE(F.OK->Down());
+  EXPECT_FALSE(F.OK->Focused());
 }
 
 TEST(FormInput, AModalFormTakesTheKeysAndTheOthersNoPointer) {

@@ -35,9 +35,8 @@ private:
 
 class THeadlessButton : public TWindowDriver {
 public:
-  THeadlessButton(THeadlessForm& AForm, TButton& Button) : Form(AForm), Face(Button, [this] { Paint(); }) {}
-  TDrawnButton* DrawnButton() override { return &Face; }
-  void Paint() {
+  THeadlessButton(THeadlessForm& AForm, TButton& Button) : Form(AForm), Face(Button) {}
+  void Repaint() override {
     THeadlessPainter P(Form, Face.Button().Left, Face.Button().Top);
     Face.Paint(P);
   }
@@ -126,14 +125,10 @@ void THeadlessForm::Repaint() {
   std::fill(Pixels.begin(), Pixels.end(), Form.Color);
   Form.ClientErased(0, 0, Width, Height);
   Texts.clear();
-  for (TControl* C : Form.Controls())
-    if (TWindowDriver* D = C->Driver())
-      if (TDrawnButton* B = D->DrawnButton()) {
-        THeadlessPainter P(*this, C->Left, C->Top);
-        B->Paint(P);
-      }
   THeadlessPainter P(*this, 0, 0);
   Form.Paint(P);
+  for (TControl* C : Form.Controls())
+    if (TWindowDriver* D = C->Driver()) D->Repaint();
 }
 
 void THeadlessForm::Resize(int NewWidth, int NewHeight) {

@@ -1,6 +1,6 @@
 #pragma once
 // A button on Wayland: no surface of its own, only its place in the form's
-// pixels, drawn and pressed by the layer.
+// pixels, drawn by the layer from the button's state.
 
 #include "DrawnButton.h"
 #include "WindowSystem.h"
@@ -13,9 +13,9 @@ public:
   ~TWlButtonWindow() override;
 
   void WindowDestroyed() override {}
-  TDrawnButton* DrawnButton() override { return &FDrawn; }
-  TDrawnButton& Drawn() { return FDrawn; }
-  TButton& Button() const { return FDrawn.Button(); }
+  void Repaint() override;
+  const TDrawnButton& Drawn() const { return FDrawn; }
+  const TButton& Button() const { return FDrawn.Button(); }
 
 private:
   TWlFormWindow& Form;

@@ -462,7 +462,6 @@ void TWlConnection::PointerMotion(wl_fixed_t X, wl_fixed_t Y) {
 
 void TWlConnection::PointerButton(std::uint32_t Serial, std::uint32_t Time, std::uint32_t Button,
                                   std::uint32_t State) {
-  if (State == WL_POINTER_BUTTON_STATE_PRESSED) LastPressSerial = Serial;
   if (PointerWindow) PointerWindow->PointerButton(Serial, Time, Button, State == WL_POINTER_BUTTON_STATE_PRESSED);
 }
 
@@ -600,8 +599,5 @@ TEventSource::TWant TWlConnection::TRepeatSource::Wanted() { return {Owner.Repea
 void TWlConnection::RepeatDue() {
   std::uint64_t Count = 0;
   if (read(RepeatTimer, &Count, sizeof Count) != sizeof Count || !RepeatKey || !KeyboardWindow) return;
-  TInputEvent Event{TInputKind::KeyDown};
-  Event.Key = Keys.KeyOf(RepeatKey);
-  Event.Repeat = true;
-  KeyboardWindow->Input(Event);
+  KeyboardWindow->Input({TInputKind::KeyDown, 0, 0, Keys.KeyOf(RepeatKey)});
 }

@@ -71,8 +71,6 @@ public:
   // Every window's changes reach the compositor.
   void PresentAll();
 
-  // The serial of the last press, which a move, resize or menu request quotes.
-  std::uint32_t LastPressSerial = 0;
   // Sets the pointer's shape over one of our surfaces ("default", "n-resize", ...).
   void SetCursor(const char* Shape, int Scale);
 

@@ -147,10 +147,7 @@ void TWlFormWindow::Show(TShowCommand Command) {
 
 void TWlFormWindow::Hide() {
   if (!Mapped) return;
-  if (ClientHeld) {
-    ClientHeld = false;
-    Input({TInputKind::PointerLost});
-  }
+  Input({TInputKind::PointerLost});
   wl_surface_attach(Surface, nullptr, 0, 0);
   wl_surface_commit(Surface);
   if (Decoration) zxdg_toplevel_decoration_v1_destroy(Decoration);
@@ -418,13 +415,10 @@ void TWlFormWindow::Input(const TInputEvent& Event) {
 void TWlFormWindow::PointerMotion(double X, double Y) {
   const int BX = PointerX = static_cast<int>(std::floor(X * Scale()));
   const int BY = PointerY = static_cast<int>(std::floor(Y * Scale()));
-  if (ClientHeld) {
-    Input({TInputKind::PointerMove, BX - Frame.Left(), BY - Frame.Top()});
-    return;
-  }
+  // Over the frame too: a button the pointer holds follows it anywhere.
+  Input({TInputKind::PointerMove, BX - Frame.Left(), BY - Frame.Top()});
   PointerPart = Frame.HitTest(BX, BY, Image.Width(), Image.Height());
   C.SetCursor(CursorShapeOf(PointerPart), static_cast<int>(std::ceil(Scale())));
-  if (PointerPart == TFramePart::Client) Input({TInputKind::PointerMove, BX - Frame.Left(), BY - Frame.Top()});
   if (PressedBox != TFramePart::Client && PointerPart != PressedBox) {
     PressedBox = TFramePart::Client;
     PaintFrame();
@@ -433,9 +427,10 @@ void TWlFormWindow::PointerMotion(double X, double Y) {
 
 void TWlFormWindow::PointerButton(std::uint32_t Serial, std::uint32_t Time, std::uint32_t Button, bool Pressed) {
   if (Pressed && (Button != BTN_LEFT || PointerPart != TFramePart::Title)) TitlePressed = false;
-  if (Button == BTN_LEFT && (ClientHeld || (Pressed && PointerPart == TFramePart::Client))) {
-    ClientHeld = Pressed;
-    Input({Pressed ? TInputKind::PointerDown : TInputKind::PointerUp, PointerX - Frame.Left(), PointerY - Frame.Top()});
+  // A press starts in the client area alone; a release anywhere ends the press a button holds.
+  if (Button == BTN_LEFT && !Pressed) Input({TInputKind::PointerUp, PointerX - Frame.Left(), PointerY - Frame.Top()});
+  if (Button == BTN_LEFT && Pressed && PointerPart == TFramePart::Client) {
+    Input({TInputKind::PointerDown, PointerX - Frame.Left(), PointerY - Frame.Top()});
     return;
   }
   if (!Toplevel) return;
@@ -536,10 +531,7 @@ void TWlFormWindow::PressTitleBox(TTitleBox Box) {
 }
 
 void TWlFormWindow::PointerLeave() {
-  if (ClientHeld) {
-    ClientHeld = false;
-    Input({TInputKind::PointerLost});
-  }
+  Input({TInputKind::PointerLost});
   if (PressedBox != TFramePart::Client) {
     PressedBox = TFramePart::Client;
     PaintFrame();

@@ -145,7 +145,6 @@ private:
 
   TFramePart PressedBox = TFramePart::Client;
   TFramePart PointerPart = TFramePart::Client;
-  bool ClientHeld = false;
   int PointerX = 0, PointerY = 0;  // in buffer pixels
   // The last press on the title bar, for a double click.
   std::uint32_t TitlePressTime = 0;

@@ -48,6 +48,7 @@ void TWebFormWindow::Refitted() {
   const TFont& Font = Form.Font();
   web_set_form_font(IdOf(this), FontPixels(Font), Font.Name.c_str());
   web_clear_form(IdOf(this));
+  Form.ClientErased(0, 0, ClientWidth(), ClientHeight());
 }
 
 std::unique_ptr<TWindowDriver> TWebFormWindow::CreateButton(TButton& Button) {

@@ -335,7 +335,7 @@ mergeInto(LibraryManager.library, {
       const escape = event.key === 'Escape';
       if (!escape && (event.key !== 'Enter' || event.target.tagName === 'BUTTON')) return;
       event.preventDefault();
-      _web_form_key(id, escape, event.repeat);
+      _web_form_key(id, escape);
     });
     WebPage.grip(form, WebPage.element('div', 'grip', e));
     WebPage.place(form);
@@ -380,7 +380,7 @@ mergeInto(LibraryManager.library, {
         if (what === 'click') {
           if (form.earlyButtonId !== undefined && WebPage.buttons[form.earlyButtonId]) _web_button_click(form.earlyButtonId);
         } else {
-          _web_form_key(id, what === 'Escape', 0);
+          _web_form_key(id, what === 'Escape');
         }
       }), 0);
   },

@@ -85,9 +85,9 @@ EMSCRIPTEN_KEEPALIVE void web_form_density_changed(TWebFormWindow* Window) {
 }
 
 // Enter or Escape, which the form routes to its buttons.
-EMSCRIPTEN_KEEPALIVE void web_form_key(TWebFormWindow* Window, int Escape, int Repeat) {
+EMSCRIPTEN_KEEPALIVE void web_form_key(TWebFormWindow* Window, int Escape) {
   TForm& Form = Window->Form;
-  Application.HandleEvent(&Form, [&Form, Escape, Repeat] {
-    Application.DispatchInput(Form, {TInputKind::KeyDown, 0, 0, Escape ? TKey::Escape : TKey::Enter, Repeat != 0});
+  Application.HandleEvent(&Form, [&Form, Escape] {
+    Application.DispatchInput(Form, {TInputKind::KeyDown, 0, 0, Escape ? TKey::Escape : TKey::Enter});
   });
 }}

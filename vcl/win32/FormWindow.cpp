@@ -172,6 +172,7 @@ void TWinFormWindow::Refitted() {
     SetWindowPos(Handle, nullptr, 0, 0, R.right - R.left, R.bottom - R.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   RedrawWindow(Handle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ERASENOW);
+  Form.ClientErased(0, 0, ClientWidth(), ClientHeight());
 }
 
 void TWinFormWindow::FocusButton() {
@@ -188,7 +189,7 @@ bool TWinFormWindow::Key(const MSG& Message) {
   if (Message.message != WM_KEYDOWN) return false;
   TKey Key = Message.wParam == VK_RETURN ? TKey::Enter : Message.wParam == VK_ESCAPE ? TKey::Escape : TKey::Other;
   if (Key == TKey::Other || !(Key == TKey::Enter ? Form.FocusedButton() : Form.CancelButton())) return false;
-  Application.DispatchInput(Form, {TInputKind::KeyDown, 0, 0, Key, (Message.lParam & (1 << 30)) != 0});
+  Application.DispatchInput(Form, {TInputKind::KeyDown, 0, 0, Key});
   return true;
 }
 

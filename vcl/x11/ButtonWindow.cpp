@@ -7,8 +7,8 @@
 #include "XPainter.h"
 #include "StdCtrls.h"
 
-TXButtonWindow::TXButtonWindow(TXConnection& Connection, TButton& Button, TForm& AForm, Window Parent)
-    : TXWindow(Connection), Form(AForm), Face(Button, [this] { Paint(); }) {
+TXButtonWindow::TXButtonWindow(TXConnection& Connection, TButton& AButton, TForm& AForm, Window Parent)
+    : TXWindow(Connection), Button(AButton), Form(AForm), Face(AButton) {
   XSetWindowAttributes A{};
   A.background_pixel = C.Pixel(clBtnFace);
   A.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | EnterWindowMask | LeaveWindowMask;
@@ -18,12 +18,12 @@ TXButtonWindow::TXButtonWindow(TXConnection& Connection, TButton& Button, TForm&
   XMapWindow(C.Dpy, W);
 }
 
-TControl& TXButtonWindow::Control() const { return Face.Button(); }
+TControl& TXButtonWindow::Control() const { return Button; }
 
 // The face is painted again when the server exposes it.
 void TXButtonWindow::Fit() {
   if (!W) return;
-  const TButton& B = Face.Button();
+  const TButton& B = Button;
   Display* Dpy = C.Dpy;
   XMoveResizeWindow(Dpy, W, B.Left, B.Top, static_cast<unsigned>(std::max(B.Width, 1)),
                     static_cast<unsigned>(std::max(B.Height, 1)));
@@ -33,10 +33,10 @@ void TXButtonWindow::Fit() {
 // The pointer's events reach the form in its own coordinates; the crossings
 // say only inside or outside.
 void TXButtonWindow::HandleEvent(const XEvent& E) {
-  const TButton& B = Face.Button();
+  const TButton& B = Button;
   switch (E.type) {
     case Expose:
-      if (E.xexpose.count == 0) Paint();
+      if (E.xexpose.count == 0) Repaint();
       break;
     case ButtonPress:
     case ButtonRelease:
@@ -53,14 +53,14 @@ void TXButtonWindow::HandleEvent(const XEvent& E) {
       if (E.xcrossing.mode == NotifyGrab)
         Application.DispatchInput(Form, {TInputKind::PointerLost});
       else
-        Application.DispatchInput(Form, {TInputKind::PointerMove, B.Left - 1, B.Top - 1});
+        Application.DispatchInput(Form, {TInputKind::PointerLeave});
       break;
     default:
       break;
   }
 }
 
-void TXButtonWindow::Paint() {
+void TXButtonWindow::Repaint() {
   if (!W) return;
   TXPainter Painter(C, W);
   Face.Paint(Painter);

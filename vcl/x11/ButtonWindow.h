@@ -1,6 +1,6 @@
 #pragma once
 // A drawn push button in its own child window of the form: the server tells
-// it where the pointer goes and when to repaint; the layer does the rest.
+// it where the pointer goes and when to repaint; the button does the rest.
 
 #include "DrawnButton.h"
 #include "Window.h"
@@ -13,13 +13,13 @@ public:
   TXButtonWindow(TXConnection& Connection, TButton& Button, TForm& Form, Window Parent);
 
   void WindowDestroyed() override { TXWindow::WindowDestroyed(); }
-  TDrawnButton* DrawnButton() override { return &Face; }
   void Fit() override;
+  void Repaint() override;
   void HandleEvent(const XEvent& Event) override;
   TControl& Control() const override;
 
 private:
-  void Paint();
+  TButton& Button;
   TForm& Form;
   TDrawnButton Face;
 };

@@ -362,14 +362,12 @@ void TXFormWindow::HandleEvent(const XEvent& E) {
     case FocusIn:
     case FocusOut:
       if (E.xfocus.detail != NotifyInferior) {
-        if (E.type == FocusOut) SpaceHeld = false;
         Application.DispatchInput(Form, {E.type == FocusIn ? TInputKind::FocusGained : TInputKind::FocusLost});
       }
       break;
     case UnmapNotify:
       // Unmapped, the window loses the pointer and the keyboard: their releases come elsewhere.
       if (E.xunmap.window == W) {
-        SpaceHeld = false;
         Application.DispatchInput(Form, {TInputKind::PointerLost});
         Application.DispatchInput(Form, {TInputKind::FocusLost});
       }
@@ -388,12 +386,5 @@ void TXFormWindow::Key(const XKeyEvent& E) {
   // A repeat's release, which the window does not see either, is not offered.
   if (E.type == KeyRelease && !C.DetectableAutoRepeat && StillDown(E)) return;
   if (OfferKeyToReader(ReaderKey(E))) return;
-  if (E.type == KeyPress) {
-    const bool Repeat = Key == TKey::Space && SpaceHeld;
-    if (Key == TKey::Space) SpaceHeld = true;
-    Application.DispatchInput(Form, {TInputKind::KeyDown, 0, 0, Key, Repeat});
-    return;
-  }
-  if (Key == TKey::Space) SpaceHeld = false;
-  Application.DispatchInput(Form, {TInputKind::KeyUp, 0, 0, Key});
+  Application.DispatchInput(Form, {E.type == KeyPress ? TInputKind::KeyDown : TInputKind::KeyUp, 0, 0, Key});
 }

@@ -54,5 +54,4 @@ private:
   // statement is, and only while the size is still ours, as later sizes are
   // the user's.
   bool FrameFitPending = false;
-  bool SpaceHeld = false;  // to tell a held Space's repeats from a new press
 };
