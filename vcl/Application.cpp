@@ -6,7 +6,7 @@
 #include "CaseMapping.h"
 #include "ErrorBox.h"
 #include "WindowSystem.h"
-#include "WindowSystems.h"
+#include "WindowSystemRegistry.h"
 
 TApplication Application;
 

@@ -5,10 +5,11 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "Exceptions.h"
+#include "PropertyValue.h"
 
 class TObject {
 public:
@@ -16,49 +17,6 @@ public:
 };
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
-
-// The layer's errors; the message is the platform's or the reader's, as given.
-class Exception : public std::runtime_error {
-public:
-  using std::runtime_error::runtime_error;
-};
-// A stored description that cannot be read: the message names the fault and its line.
-class EReadError : public Exception {
-public:
-  using Exception::Exception;
-};
-class EOutOfResources : public Exception {
-public:
-  using Exception::Exception;
-};
-
-// Text for a message, in single quotes as a description writes a string: a
-// quote doubled, a control character as #N outside the quotes ('a'#13'b'), so
-// that whatever a file holds, the message stays on one printable line. The
-// C1 controls (U+0080 to U+009F) go as #N too: a terminal obeys them as well.
-std::string Quote(std::string_view Text);
-// What a peer, a server or the environment said, for a line of ours: quoted
-// as above and cut to its first MaxOutsideText bytes (at a character's
-// start), with how much was left out, so that no one can fill the terminal.
-constexpr std::size_t MaxOutsideText = 200;
-std::string QuoteOutside(std::string_view Text);
-
-// One property value as a description states it.
-struct TValue {
-  enum class TKind { Integer, String, Identifier, Set };
-  TKind Kind = TKind::Integer;
-  long long Integer = 0;
-  std::string Text;                 // string (UTF-8) or identifier
-  std::vector<std::string> Members; // set
-  int Line = 0;
-
-  // Each throws EReadError saying what was expected and what was found.
-  int AsInteger() const;
-  const std::string& AsString() const;
-  const std::string& AsIdentifier() const;
-  bool AsBoolean() const;
-  std::string Describe() const;
-};
 
 class TComponent : public TObject {
 public:

@@ -11,16 +11,6 @@
 class TWindowDriver;
 class TFormDriver;
 
-enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
-
-struct TFont {
-  std::string Name = "Sans";
-  int Height = -11;  // negative: character height in pixels; positive: cell height
-  TColor Color = clWindowText;
-  int Charset = 1;
-  unsigned Style = 0;  // TFontStyle bits
-};
-
 class TControl : public TComponent {
 public:
   TControl(TComponent* AOwner, std::string AClassName);

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "Quote.h"
 #include "Utf8.h"
 
 namespace {

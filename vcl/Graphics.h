@@ -1,5 +1,5 @@
 #pragma once
-// Colours and canvases: what the figure draws on. Nothing here needs a window system.
+// Colours, fonts and canvases: what the figure draws on. Nothing here needs a window system.
 
 #include <cstdint>
 #include <string>
@@ -20,6 +20,17 @@ constexpr TColor clBtnFace = clSystemColor | 15;
 constexpr TColor clBtnShadow = clSystemColor | 16;
 constexpr TColor clBtnHighlight = clSystemColor | 20;
 constexpr TColor cl3DDkShadow = clSystemColor | 21;
+
+// A font as a form's description gives it.
+enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+
+struct TFont {
+  std::string Name = "Sans";
+  int Height = -11;  // negative: character height in pixels; positive: cell height
+  TColor Color = clWindowText;
+  int Charset = 1;
+  unsigned Style = 0;  // TFontStyle bits
+};
 
 // The colour as 0x00BBGGRR, system colours looked up in the layer's own table.
 std::uint32_t ColorToRGB(TColor Color);

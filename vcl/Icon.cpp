@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Classes.h"
+#include "Quote.h"
 
 namespace {
 [[noreturn]] void Fail(int Line, const std::string& Message) {

@@ -2,7 +2,7 @@
 // The seam between the layer and a window system.
 //
 // A backend (one folder: x11/, win32/, headless/, ...) implements TWindowSystem
-// and the drivers below and registers itself (WindowSystems.h); the rest of
+// and the drivers below and registers itself (WindowSystemRegistry.h); the rest of
 // the layer includes no window system's headers and knows none of its types.
 //
 // What a backend must do:

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Classes.h"
+#include "Quote.h"
 
 namespace {
 

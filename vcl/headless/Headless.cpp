@@ -7,7 +7,7 @@
 #include "FontPixels.h"
 #include "StdCtrls.h"
 #include "Utf8.h"
-#include "WindowSystems.h"
+#include "WindowSystemRegistry.h"
 
 namespace {
 

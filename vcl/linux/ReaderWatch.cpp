@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Application.h"
+#include "Quote.h"
 
 namespace {
 

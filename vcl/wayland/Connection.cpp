@@ -17,6 +17,7 @@
 
 #include "Application.h"
 #include "FormWindow.h"
+#include "Quote.h"
 
 namespace {
 

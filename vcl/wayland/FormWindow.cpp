@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "Application.h"
-#include "ButtonWindow.h"
+#include "Button.h"
 #include "ImagePainter.h"
 #include "StdCtrls.h"
 
@@ -291,7 +291,7 @@ void TWlFormWindow::PaintClient(const TPixelRect& Area) {
   Form.ClientErased(Clip.X - Frame.Left(), Clip.Y - Frame.Top(), Clip.W, Clip.H);
   TImagePainter Painter(Image, C.Fonts, Frame.Left(), Frame.Top(), Clip);
   Form.Paint(Painter);
-  for (TWlButtonWindow* B : Buttons) {
+  for (TWlButton* B : Buttons) {
     const TButton& Button = B->Button();
     if (!Clip.Intersect({Frame.Left() + Button.Left, Frame.Top() + Button.Top, Button.Width, Button.Height}).Empty())
       PaintButton(*B);
@@ -299,18 +299,18 @@ void TWlFormWindow::PaintClient(const TPixelRect& Area) {
   Damage = Damage.Unite(Clip);
 }
 
-void TWlFormWindow::PaintButton(TWlButtonWindow& B) {
+void TWlFormWindow::PaintButton(TWlButton& B) {
   const TButton& Button = B.Button();
   const TPixelRect Area =
       TPixelRect{Frame.Left() + Button.Left, Frame.Top() + Button.Top, Button.Width, Button.Height}.Intersect(
           ClientRect());
   if (Area.Empty()) return;
   TImagePainter Painter(Image, C.Fonts, Frame.Left() + Button.Left, Frame.Top() + Button.Top, Area);
-  B.Drawn().Paint(Painter);
+  B.Face().Paint(Painter);
   Damage = Damage.Unite(Area);
 }
 
-void TWlFormWindow::Detach(TWlButtonWindow* Button) { std::erase(Buttons, Button); }
+void TWlFormWindow::Detach(TWlButton* Button) { std::erase(Buttons, Button); }
 
 void TWlFormWindow::OutputEntered(wl_output* Output) {
   if (std::find(Outputs.begin(), Outputs.end(), Output) == Outputs.end()) Outputs.push_back(Output);
@@ -393,7 +393,7 @@ TColor TWlFormWindow::GetPixel(int X, int Y) {
 }
 
 std::unique_ptr<TWindowDriver> TWlFormWindow::CreateButton(TButton& Button) {
-  auto Driver = std::make_unique<TWlButtonWindow>(Button, *this);
+  auto Driver = std::make_unique<TWlButton>(Button, *this);
   if (Mapped) PaintButton(*Driver);
   return Driver;
 }

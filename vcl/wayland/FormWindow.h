@@ -15,7 +15,7 @@
 #include "Input.h"
 #include "WindowSystem.h"
 
-class TWlButtonWindow;
+class TWlButton;
 
 class TWlFormWindow : public TFormDriver {
 public:
@@ -52,9 +52,9 @@ public:
   void Present();
 
   // The drawn buttons' entry points.
-  void Attach(TWlButtonWindow* Button) { Buttons.push_back(Button); }
-  void Detach(TWlButtonWindow* Button);
-  void PaintButton(TWlButtonWindow& Button);
+  void Attach(TWlButton* Button) { Buttons.push_back(Button); }
+  void Detach(TWlButton* Button);
+  void PaintButton(TWlButton& Button);
 
   // The seat's events for this window, in surface units.
   void PointerMotion(double X, double Y);
@@ -120,7 +120,7 @@ private:
   TPixelRect Damage;
   bool CommitNeeded = false;
   TFrame Frame;
-  std::vector<TWlButtonWindow*> Buttons;
+  std::vector<TWlButton*> Buttons;
   std::vector<wl_output*> Outputs;  // those the surface is on
 
   std::uint32_t Scale120 = 120;

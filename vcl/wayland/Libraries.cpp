@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Classes.h"
+#include "Quote.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "Connection.h"
 #include "FormWindow.h"
 #include "ImagePainter.h"
-#include "WindowSystems.h"
+#include "WindowSystemRegistry.h"
 
 namespace {
 

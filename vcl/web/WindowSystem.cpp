@@ -16,7 +16,7 @@
 #include "LiveRegion.h"
 #include "Page.h"
 #include "StdCtrls.h"
-#include "WindowSystems.h"
+#include "WindowSystemRegistry.h"
 
 namespace {
 

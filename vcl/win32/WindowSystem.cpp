@@ -11,7 +11,7 @@
 #include "Fonts.h"
 #include "FormWindow.h"
 #include "Win32.h"
-#include "WindowSystems.h"
+#include "WindowSystemRegistry.h"
 
 #include <commctrl.h>
 

@@ -20,6 +20,7 @@
 #include "EventFilter.h"
 #include "EventSources.h"
 #include "Font.h"
+#include "Quote.h"
 #include "Scaling.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "FontRequest.h"
+#include "Quote.h"
 #include "Utf8.h"
 
 namespace {

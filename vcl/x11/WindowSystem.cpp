@@ -14,7 +14,7 @@
 #include "Font.h"
 #include "FormWindow.h"
 #include "XPainter.h"
-#include "WindowSystems.h"
+#include "WindowSystemRegistry.h"
 
 TXWindowSystem::TXWindowSystem(const std::string& Title) : Connection(std::make_unique<TXConnection>(Title)) {
   StartAtspi();

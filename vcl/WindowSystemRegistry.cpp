@@ -1,10 +1,11 @@
-#include "WindowSystems.h"
+#include "WindowSystemRegistry.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include "Classes.h"
+#include "Quote.h"
 #include "WindowSystem.h"
 
 namespace {

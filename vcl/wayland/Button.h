@@ -7,17 +7,17 @@
 
 class TWlFormWindow;
 
-class TWlButtonWindow : public TWindowDriver {
+class TWlButton : public TWindowDriver {
 public:
-  TWlButtonWindow(TButton& Button, TWlFormWindow& Form);
-  ~TWlButtonWindow() override;
+  TWlButton(TButton& Button, TWlFormWindow& Form);
+  ~TWlButton() override;
 
   void WindowDestroyed() override {}
   void Repaint() override;
-  const TDrawnButton& Drawn() const { return FDrawn; }
-  const TButton& Button() const { return FDrawn.Button(); }
+  const TDrawnButton& Face() const { return FFace; }
+  const TButton& Button() const { return FFace.Button(); }
 
 private:
   TWlFormWindow& Form;
-  TDrawnButton FDrawn;
+  TDrawnButton FFace;
 };
