@@ -11,6 +11,9 @@
 //  - report each form window's density (TFormDriver::PixelsPerInch), and call
 //    Form.DensityChanged when it changes (another screen, a new setting);
 //    take what the form's refit asks (TWindowDriver::Fit, TFormDriver::Refitted);
+//  - say which palette the desktop asks for (DesktopPalette.h), at the start
+//    and whenever it changes, and paint a window afresh in the current one
+//    when its driver is told (TWindowDriver::PaletteChanged);
 //  - call Form.ClientErased for every part of the client area the system has
 //    repainted as background, as the figure is gone there;
 //  - turn its native input into TInputEvent and hand it to
@@ -45,6 +48,11 @@ public:
   // The control's place, size or font changed (its form was fitted to another
   // density): the window takes them as they are now.
   virtual void Fit() {}
+  // The system colours changed (Palette.h): the window is painted afresh in
+  // them as a repaint paints it, a form's client area as background (calling
+  // Form.ClientErased), a frame the window draws itself too. Nothing to do
+  // where the window system paints with its own colours.
+  virtual void PaletteChanged() {}
   // The button's face and press logic where the layer draws buttons itself;
   // null where the window system's own button does both.
   virtual TDrawnButton* DrawnButton() { return nullptr; }

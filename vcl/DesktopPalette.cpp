@@ -1,0 +1,28 @@
+#include "DesktopPalette.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "Forms.h"
+#include "WindowSystem.h"
+
+namespace {
+
+void Repaint(TControl& Control) {
+  if (TWindowDriver* D = Control.Driver()) D->PaletteChanged();
+  for (TControl* Child : Control.Controls()) Repaint(*Child);
+}
+
+}  // namespace
+
+void DesktopPaletteChanged(TPaletteKind Kind) {
+  if (Kind == CurrentPalette()) return;
+  SetCurrentPalette(Kind);
+  std::vector<TForm*> Forms;
+  for (TComponent* C : Application.Components())
+    if (auto* F = dynamic_cast<TForm*>(C)) Forms.push_back(F);
+  // A box the layer shows for the application belongs to no one.
+  if (TForm* Modal = Application.ModalForm(); Modal && std::find(Forms.begin(), Forms.end(), Modal) == Forms.end())
+    Forms.push_back(Modal);
+  for (TForm* F : Forms) Application.Guarded(F, [F] { Repaint(*F); });
+}
