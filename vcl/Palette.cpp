@@ -10,7 +10,7 @@ constexpr TPalette Light{0x000000, 0xF0F0F0, 0xA0A0A0, 0xFFFFFF, 0x696969,
                          0x3B3B3B, 0x9A9A9A, 0xFFFFFF, 0xEEEEEE, 0x202020, 0x5E5E5E};
 // The face dark enough that the figure's green (3.2:1) and red (4.1:1) stand
 // out on it as well as its text (14:1): lighter greys lose the green first.
-constexpr TPalette Dark{0xF0F0F0, 0x202020, 0x141414, 0x505050, 0x000000,
+constexpr TPalette Dark{0xF0F0F0, 0x202020, 0x141414, 0x707070, 0x000000,
                         0x101010, 0x3A3A3A, 0xFFFFFF, 0xB0B0B0, 0x000000, 0x505050};
 // Black and white only, as contrast themes have them: the bevel is all in
 // the text's colour, a press showing by which sides are thick.
