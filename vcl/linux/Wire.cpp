@@ -315,7 +315,23 @@ void TReader::Skip(std::string_view Types, TNesting Within) {
   }
 }
 
-std::vector<TReader::TEntry> TReader::Dictionary() {
+TReader::TValue TReader::Variant(TNesting Within) {
+  TValue V;
+  const std::string Sig = Signature();
+  if (Sig == "b") {
+    V.Boolean = Boolean();
+  } else if (Sig == "u") {
+    V.Number = Uint32();
+  } else if (Sig == "s") {
+    V.String = String();
+  } else {
+    if (Sig.empty() || ShapeOf(Sig, 0).End != Sig.size()) throw std::runtime_error("bad variant signature");
+    Skip(Sig, {Within.Arrays, Within.Structs, Within.Total + 1});
+  }
+  return V;
+}
+
+std::vector<TReader::TEntry> TReader::Dictionary(TNesting Within) {
   const std::uint32_t Length = Uint32();
   Align(8);
   const std::size_t End = Pos + Length;
@@ -324,17 +340,24 @@ std::vector<TReader::TEntry> TReader::Dictionary() {
     Align(8);
     TEntry E;
     E.Name = String();
-    const std::string Sig = Signature();
-    if (Sig == "b") {
-      E.Boolean = Boolean();
-    } else if (Sig == "s") {
-      E.String = String();
-    } else {
-      if (Sig.empty() || ShapeOf(Sig, 0).End != Sig.size()) throw std::runtime_error("bad variant signature");
-      // In the array, in its entry, in the variant.
-      Skip(Sig, {1, 1, 3});
-    }
+    // In the array, in its entry.
+    static_cast<TValue&>(E) = Variant({Within.Arrays + 1, Within.Structs + 1, Within.Total + 2});
     Out.push_back(std::move(E));
+  }
+  return Out;
+}
+
+std::vector<TReader::TGroup> TReader::Groups() {
+  const std::uint32_t Length = Uint32();
+  Align(8);
+  const std::size_t End = Pos + Length;
+  std::vector<TGroup> Out;
+  while (Pos < End) {
+    Align(8);
+    TGroup G;
+    G.Name = String();
+    G.Entries = Dictionary({1, 1, 2});
+    Out.push_back(std::move(G));
   }
   return Out;
 }

@@ -62,14 +62,25 @@ public:
   // Passes over values of the complete types Types lists, however they
   // nest within the limits. Within is how deep in containers they stand.
   void Skip(std::string_view Types, TNesting Within = {0, 0, 0});
-  // a{sv}: each entry's name and, where the value is a boolean or a string,
-  // that value; other values are skipped.
-  struct TEntry {
-    std::string Name;
+  // v: its value where it is a boolean, a uint32 or a string; a value of any
+  // other type is passed over. Within is how deep in containers it stands.
+  struct TValue {
     std::optional<bool> Boolean;
+    std::optional<std::uint32_t> Number;
     std::optional<std::string> String;
   };
-  std::vector<TEntry> Dictionary();
+  TValue Variant(TNesting Within = {0, 0, 0});
+  // a{sv}: each entry's name and value, read as Variant reads it.
+  struct TEntry : TValue {
+    std::string Name;
+  };
+  std::vector<TEntry> Dictionary(TNesting Within = {0, 0, 0});
+  // a{sa{sv}}: dictionaries by name.
+  struct TGroup {
+    std::string Name;
+    std::vector<TEntry> Entries;
+  };
+  std::vector<TGroup> Groups();
   std::vector<std::string> Strings();  // as
 
 private:

@@ -35,6 +35,7 @@ public:
   int PixelsPerInch() const override { return static_cast<int>(std::lround(96.0 * Scale120 / 120)); }
   // Everything painted afresh on a new buffer at the window's scale.
   void Refitted() override;
+  void PaletteChanged() override;
 
   // What changed since the last present reaches the compositor.
   void Present();

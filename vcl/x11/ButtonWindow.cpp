@@ -30,6 +30,13 @@ void TXButtonWindow::Fit() {
   XClearArea(Dpy, W, 0, 0, 0, 0, True);
 }
 
+void TXButtonWindow::PaletteChanged() {
+  if (!W) return;
+  TXConnection& S = Connection();
+  XSetWindowBackground(S.Dpy, W, S.Pixel(clBtnFace));
+  XClearArea(S.Dpy, W, 0, 0, 0, 0, True);
+}
+
 // The pointer's events reach the form in its own coordinates; the crossings
 // say only inside or outside.
 void TXButtonWindow::HandleEvent(const XEvent& E) {

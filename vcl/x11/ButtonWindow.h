@@ -15,6 +15,7 @@ public:
   void WindowDestroyed() override { TXWindow::WindowDestroyed(); }
   TDrawnButton* DrawnButton() override { return &Face; }
   void Fit() override;
+  void PaletteChanged() override;
   void HandleEvent(const XEvent& Event) override;
   TControl& Control() const override;
 

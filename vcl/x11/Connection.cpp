@@ -240,7 +240,7 @@ unsigned long TXConnection::Pixel(TColor Color) {
   if (Vis->c_class == TrueColor)
     return ChannelBits(R, Vis->red_mask) | ChannelBits(G, Vis->green_mask) | ChannelBits(B, Vis->blue_mask);
   // Every other visual maps pixels through the colour map, DirectColor too.
-  auto It = AllocatedPixels.find(Color);
+  auto It = AllocatedPixels.find(Rgb);
   if (It != AllocatedPixels.end()) return It->second;
   XColor C{};
   C.red = static_cast<unsigned short>(R * 257);
@@ -248,7 +248,7 @@ unsigned long TXConnection::Pixel(TColor Color) {
   C.blue = static_cast<unsigned short>(B * 257);
   C.flags = DoRed | DoGreen | DoBlue;
   unsigned long P = XAllocColor(Dpy, Cmap, &C) ? C.pixel : NearestPixel(R, G, B);
-  AllocatedPixels[Color] = P;
+  AllocatedPixels[Rgb] = P;
   return P;
 }
 

@@ -7,6 +7,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -92,7 +93,7 @@ private:
   std::unordered_map<Window, TXWindow*> Windows;
   std::map<std::string, std::unique_ptr<TXFont>> Fonts;
   std::map<TColor, XftColor> TextColors;
-  std::map<TColor, unsigned long> AllocatedPixels;  // for visuals without fixed masks
+  std::map<std::uint32_t, unsigned long> AllocatedPixels;  // by value, for visuals without fixed masks
   std::vector<XColor> MapColors;                     // the colour map as read once it was full
   unsigned long NearestPixel(unsigned R, unsigned G, unsigned B);
 };

@@ -243,6 +243,15 @@ void TXFormWindow::Refitted() {
   XClearArea(S.Dpy, W, 0, 0, 0, 0, True);
 }
 
+// The server paints the new background and exposes the client area, which
+// tells the form as any repaint does.
+void TXFormWindow::PaletteChanged() {
+  if (!W) return;
+  TXConnection& S = Connection();
+  XSetWindowBackground(S.Dpy, W, S.Pixel(Form.Color));
+  XClearArea(S.Dpy, W, 0, 0, 0, 0, True);
+}
+
 void TXFormWindow::Show(TShowCommand Command) {
   TXConnection& S = Connection();
   XWMHints Hints{};

@@ -11,6 +11,7 @@
 #include "EventSources.h"
 #include "Font.h"
 #include "FormWindow.h"
+#include "PortalPalette.h"
 #include "XPainter.h"
 #include "WindowSystems.h"
 
@@ -28,6 +29,7 @@ public:
   TTextExtent MeasureText(const TFont& AFont, std::string_view Utf8) override { return MeasureXText(AFont, Utf8); }
 
   std::unique_ptr<TFormDriver> CreateFormWindow(TForm& Form) override {
+    Palette.TakeWaiting();
     TXErrorTrap Trap(*Connection);
     auto Driver = std::make_unique<TXFormWindow>(Form);
     // The font before the window can show: without one there is nothing to
@@ -71,6 +73,8 @@ private:
         Application.Guarded(&W->Control(), [W] { W->DensityChanged(); });
   }
 
+  // Asked first, so that the portal answers while the server is asked its questions.
+  TPortalPalette Palette;
   std::unique_ptr<TXConnection> Connection;
 };
 

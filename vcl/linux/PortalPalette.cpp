@@ -1,0 +1,78 @@
+#include "PortalPalette.h"
+
+#include "DesktopPalette.h"
+
+namespace {
+
+constexpr const char* BusName = "org.freedesktop.DBus";
+constexpr const char* BusPath = "/org/freedesktop/DBus";
+constexpr const char* PortalName = "org.freedesktop.portal.Desktop";
+constexpr const char* PortalPath = "/org/freedesktop/portal/desktop";
+constexpr const char* SettingsInterface = "org.freedesktop.portal.Settings";
+constexpr const char* Appearance = "org.freedesktop.appearance";
+constexpr const char* GnomeA11y = "org.gnome.desktop.a11y.interface";
+
+}  // namespace
+
+TPortalPalette::TPortalPalette(std::function<void()> Unanswered) : OnUnanswered(std::move(Unanswered)) {
+  TSessionBus& Bus = SessionBus();
+  if (!Bus.Listen(*this)) return;
+  Listening = true;
+  Bus.Call(BusName, BusPath, BusName, "AddMatch",
+           {std::string("type='signal',interface='") + SettingsInterface + "',member='SettingChanged',path='" +
+            PortalPath + "'"},
+           false);
+  // A portal started later, or again, is asked then.
+  Bus.Call(BusName, BusPath, BusName, "AddMatch",
+           {std::string("type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
+                        "member='NameOwnerChanged',arg0='") +
+            PortalName + "'"},
+           false);
+  Ask();
+}
+
+TPortalPalette::~TPortalPalette() {
+  if (Listening) SessionBus().Forget(*this);
+}
+
+void TPortalPalette::Ask() {
+  Query = SessionBus().Call(PortalName, PortalPath, SettingsInterface, "ReadAll", {Appearance, GnomeA11y}, true);
+}
+
+void TPortalPalette::TakeWaiting() {
+  if (Listening && Query) SessionBus().Dispatch();
+}
+
+void TPortalPalette::Handle(const Wire::TMessage& M) {
+  Wire::TReader R(M);
+  if (M.Type == Wire::Signal && M.Sender == BusName && M.Member == "NameOwnerChanged" && M.Signature == "sss") {
+    const std::string Name = R.String(), Old = R.String(), New = R.String();
+    if (Name != PortalName) return;
+    Owner.clear();
+    if (!New.empty()) Ask();
+  } else if (M.Type == Wire::Signal && !Owner.empty() && M.Sender == Owner && M.Member == "SettingChanged" &&
+             M.Interface == SettingsInterface && M.Signature == "ssv") {
+    const std::string Namespace = R.String(), Key = R.String();
+    Take(Namespace, Key, R.Variant());
+    Tell();
+  } else if ((M.Type == Wire::MethodReturn || M.Type == Wire::Error) && Query && M.ReplySerial == Query) {
+    Query = 0;
+    if (M.Type != Wire::MethodReturn || M.Signature != "a{sa{sv}}") {
+      if (OnUnanswered) OnUnanswered();
+      return;
+    }
+    Owner = M.Sender;
+    Contrast.reset();
+    for (const Wire::TReader::TGroup& G : R.Groups())
+      for (const Wire::TReader::TEntry& E : G.Entries) Take(G.Name, E.Name, E);
+    Tell();
+  }
+}
+
+void TPortalPalette::Take(const std::string& Namespace, const std::string& Key, const Wire::TReader::TValue& Value) {
+  if (Namespace == Appearance && Key == "color-scheme" && Value.Number) PreferDark = *Value.Number == 1;
+  if (Namespace == Appearance && Key == "contrast" && Value.Number) Contrast = *Value.Number == 1;
+  if (Namespace == GnomeA11y && Key == "high-contrast" && Value.Boolean) GnomeContrast = *Value.Boolean;
+}
+
+void TPortalPalette::Tell() { DesktopPaletteChanged(PaletteFor(PreferDark, Contrast.value_or(GnomeContrast))); }
