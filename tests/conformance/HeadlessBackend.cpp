@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "DesktopPalette.h"
 #include "ErrorBox.h"
 #include "Headless.h"
 #include "PlotFigure.h"
@@ -100,6 +101,10 @@ public:
     System->Send([X, Y] { Application.DispatchInput(*Form1, {TInputKind::PointerDown, X, Y}); });
     System->Send([X, Y] { Application.DispatchInput(*Form1, {TInputKind::PointerUp, X, Y}); });
     Call([] {});
+  }
+
+  void ChangePalette(TPaletteKind Kind) override {
+    Call([Kind] { DesktopPaletteChanged(Kind); });
   }
 
   void Cover() override {

@@ -36,7 +36,8 @@ TPortalPalette::~TPortalPalette() {
 }
 
 void TPortalPalette::Ask() {
-  Query = SessionBus().Call(PortalName, PortalPath, SettingsInterface, "ReadAll", {Appearance, GnomeA11y}, true);
+  Query = SessionBus().Call(PortalName, PortalPath, SettingsInterface, "ReadAll", {Appearance, GnomeA11y}, true,
+                            true);
 }
 
 void TPortalPalette::TakeWaiting() {

@@ -126,10 +126,10 @@ void TSessionBus::Close() {
 
 std::uint32_t TSessionBus::Call(std::string_view Destination, std::string_view Path, std::string_view Interface,
                                 std::string_view Member, const std::vector<std::string>& Arguments,
-                                bool NoAutoStart) {
+                                bool NoAutoStart, bool AsOneArray) {
   if (Fd < 0) return 0;
   const std::uint32_t Sent = ++Serial;
-  Send(Wire::Call(Sent, Destination, Path, Interface, Member, Arguments, NoAutoStart));
+  Send(Wire::Call(Sent, Destination, Path, Interface, Member, Arguments, NoAutoStart, AsOneArray));
   // Out at once, so that the answer is on its way while the window system's
   // own start goes on.
   Flush();

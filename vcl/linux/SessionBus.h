@@ -35,7 +35,8 @@ public:
   // reply names, or 0 where the connection is closed. Sent as soon as the
   // socket takes it.
   std::uint32_t Call(std::string_view Destination, std::string_view Path, std::string_view Interface,
-                     std::string_view Member, const std::vector<std::string>& Arguments, bool NoAutoStart);
+                     std::string_view Member, const std::vector<std::string>& Arguments, bool NoAutoStart,
+                     bool AsOneArray = false);
 
   TWant Wanted() override;
   // Sends what waits and reads what came, without waiting for either.

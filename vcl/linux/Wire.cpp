@@ -118,9 +118,15 @@ TShape ShapeOf(std::string_view Signature, std::size_t At) {
 
 std::string Call(std::uint32_t Serial, std::string_view Destination, std::string_view Path,
                  std::string_view Interface, std::string_view Member, const std::vector<std::string>& Arguments,
-                 bool NoAutoStart) {
+                 bool NoAutoStart, bool AsOneArray) {
   std::string Body;
+  // The array's length, then its strings, which need no padding after it.
+  if (AsOneArray) PutUint32(Body, 0);
   for (const std::string& A : Arguments) PutString(Body, A);
+  if (AsOneArray) {
+    const std::uint32_t Length = static_cast<std::uint32_t>(Body.size() - 4);
+    std::memcpy(Body.data(), &Length, 4);
+  }
 
   std::string Out;
   Out.push_back(HostIsBig() ? 'B' : 'l');
@@ -136,7 +142,10 @@ std::string Call(std::uint32_t Serial, std::string_view Destination, std::string
   PutField(Fields, FieldInterface, 's', Interface);
   PutField(Fields, FieldMember, 's', Member);
   PutField(Fields, FieldDestination, 's', Destination);
-  if (!Arguments.empty()) PutField(Fields, FieldSignature, 'g', std::string(Arguments.size(), 's'));
+  if (AsOneArray)
+    PutField(Fields, FieldSignature, 'g', "as");
+  else if (!Arguments.empty())
+    PutField(Fields, FieldSignature, 'g', std::string(Arguments.size(), 's'));
   PutUint32(Out, static_cast<std::uint32_t>(Fields.size()));
   Out += Fields;
   Pad(Out, 8);

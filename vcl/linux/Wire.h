@@ -16,11 +16,11 @@ namespace Wire {
 
 enum : std::uint8_t { MethodCall = 1, MethodReturn = 2, Error = 3, Signal = 4 };
 
-// A method call whose arguments are all strings. NoAutoStart: the bus must
-// not start a service to answer it.
+// A method call whose arguments are all strings, or, AsOneArray, one array
+// of them (as). NoAutoStart: the bus must not start a service to answer it.
 std::string Call(std::uint32_t Serial, std::string_view Destination, std::string_view Path,
                  std::string_view Interface, std::string_view Member, const std::vector<std::string>& Arguments,
-                 bool NoAutoStart);
+                 bool NoAutoStart, bool AsOneArray = false);
 
 struct TMessage {
   std::uint8_t Type = 0;
