@@ -1,7 +1,7 @@
 #pragma once
 // The main window: one button that plots the figure.
 
-#include "Forms.h"
+#include "Form.h"
 #include "StdCtrls.h"
 
 class TForm1 : public TForm {

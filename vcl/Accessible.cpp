@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "DrawnButton.h"
-#include "ErrorBox.h"
-#include "Forms.h"
+#include "Application.h"
+#include "Form.h"
 #include "StdCtrls.h"
 #include "WindowSystem.h"
 
@@ -249,13 +249,11 @@ TAccessibleRect TAccessible::Extents(bool OnScreen) const {
         if (R.Y + R.Height > Height) R.Height = Height - R.Y;
       }
       break;
-    case TKind::Text:
-      if (auto* Box = dynamic_cast<TErrorBox*>(F)) {
-        const int Lines = static_cast<int>(Box->Lines().size());
-        R = {Box->TextLeft(), Box->TextTop(), std::max(0, Width - Box->TextLeft() - TErrorBox::Margin),
-             Lines * Box->LineHeight()};
-      }
+    case TKind::Text: {
+      const TForm::TTextRect T = F->TextRect();
+      R = {T.X, T.Y, T.Width, T.Height};
       break;
+    }
     default:
       break;
   }

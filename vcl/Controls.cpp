@@ -1,5 +1,6 @@
 #include "Controls.h"
 
+#include "Application.h"
 #include "ChildList.h"
 #include "WindowSystem.h"
 

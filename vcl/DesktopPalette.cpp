@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "Forms.h"
+#include "Application.h"
+#include "Form.h"
 #include "WindowSystem.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Application.h"
 #include "Painter.h"
 #include "StdCtrls.h"
 #include "WindowSystem.h"
@@ -87,13 +88,13 @@ void TErrorBox::Paint(TPainter& P) {
     P.Text(Font(), TextLeft(), TextTop() + static_cast<int>(I) * FLineHeight + E.Ascent, FLines[I]);
 }
 
+TForm::TTextRect TErrorBox::TextRect() const {
+  const int Lines = static_cast<int>(FLines.size());
+  return {TextLeft(), TextTop(), std::max(0, ClientWidth() - TextLeft() - Margin), Lines * FLineHeight};
+}
+
 std::string TErrorBox::Text() const {
   std::string Out;
   for (const std::string& Line : FLines) Out += (Out.empty() ? "" : "\n") + Line;
   return Out;
-}
-
-void TWindowSystem::ShowErrorBox(const std::string& Title, const std::string& Message) {
-  TErrorBox Box(Title, Message);
-  Box.ShowModal();
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Forms.h"
+#include "Form.h"
 
 class TErrorBox : public TForm {
 public:
@@ -24,6 +24,7 @@ public:
 
   void Paint(TPainter& Painter) override;
   std::string Text() const override;
+  TTextRect TextRect() const override;
 
 protected:
   void Arrange() override;

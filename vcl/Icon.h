@@ -21,7 +21,3 @@ struct TIcon {
 
 // Throws EReadError naming the line at fault.
 TIcon ParseIcon(std::string_view Text);
-
-// The icon as the window manager's icon property wants it: width, height, then
-// one pixel per element.
-std::vector<unsigned long> IconProperty(const TIcon& Icon);

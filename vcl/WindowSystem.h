@@ -31,12 +31,16 @@
 #include <string>
 #include <string_view>
 
-#include "Forms.h"
+#include "Controls.h"
 #include "Graphics.h"
 #include "Painter.h"
 
 class TButton;
 class TDrawnButton;
+class TForm;
+
+// Only two launcher requests change the first appearance of the main form.
+enum class TShowCommand { Normal, Maximized, MinimizedNoActivate };
 
 // A control's window. Destroying the driver destroys the window.
 class TWindowDriver {
@@ -107,13 +111,14 @@ public:
   // Whatever was drawn since the last call reaches the screen.
   virtual void Present() = 0;
 
-  // Modal, over the main form when there is one; returns when it is closed.
-  // By default the layer's own drawn box.
-  virtual void ShowErrorBox(const std::string& Title, const std::string& Message);
+  // The system's own error box, modal over the main form when there is one;
+  // returns when it is closed, true. By default false: the system has none,
+  // and the application shows the layer's drawn box.
+  virtual bool ShowErrorBox(const std::string& Title, const std::string& Message);
   // A failure that ends the program, already on standard error, shown as well
   // where programs are started without standard error to read; returns once
   // it has been seen. By default, nothing more.
-  virtual void ShowFatalError(const std::string& /*Title*/, const std::string& /*Message*/) {}
+  virtual void ShowFatalError(const std::string& Title, const std::string& Message);
 };
 
 // The running executable's path, for the application's title.

@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "Forms.h"
+#include "Form.h"
 #include "StdCtrls.h"
 
 namespace {

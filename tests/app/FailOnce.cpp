@@ -3,7 +3,7 @@
 // box and leave the program running. Built as "FailOnce.test", so the
 // application's title, which heads the box, is "Failonce".
 
-#include "Forms.h"
+#include "Application.h"
 #include "PlotFigure.h"
 #include "StdCtrls.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Forms.h"
+#include "Application.h"
 #include "Unit1.h"
 
 int main(int argc, char** argv) try {

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "Application.h"
 #include "DesktopPalette.h"
 #include "ErrorBox.h"
 #include "Headless.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Accessible.h"
+#include "Application.h"
 #include "DrawnButton.h"
 #include "ErrorBox.h"
 #include "HeadlessSession.h"

@@ -6,8 +6,10 @@
 
 #include <cmath>
 
+#include "Application.h"
 #include "ErrorBox.h"
 #include "HeadlessSession.h"
+#include "Scaling.h"
 
 namespace {
 

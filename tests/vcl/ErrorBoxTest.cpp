@@ -1,6 +1,7 @@
 // The error box where the window system has none: laid out from the font,
 // closed by its OK button or its keys, over a loop that goes on.
 
+#include "Application.h"
 #include "ErrorBox.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Application.h"
 #include "DrawnButton.h"
 #include "HeadlessSession.h"
 

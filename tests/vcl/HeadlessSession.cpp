@@ -1,5 +1,7 @@
 #include "HeadlessSession.h"
 
+#include "Application.h"
+
 namespace {
 THeadlessWindowSystem* System = nullptr;
 TProbeMain* MainForm = nullptr;

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "Forms.h"
+#include "Form.h"
 #include "Headless.h"
 #include "StdCtrls.h"
 

@@ -9,7 +9,6 @@ TEST(Icon, ReadsPaletteAndRowsIntoArgb) {
   EXPECT_EQ(Icon.Width, 3);
   EXPECT_EQ(Icon.Height, 2);
   EXPECT_EQ(Icon.Argb, (std::vector<std::uint32_t>{0xFFFF0000, 0, 0xFF008000, 0, 0xFF008000, 0xFFFF0000}));
-  EXPECT_EQ(IconProperty(Icon), (std::vector<unsigned long>{3, 2, 0xFFFF0000, 0, 0xFF008000, 0, 0xFF008000, 0xFFFF0000}));
 }
 
 struct TBrokenIcon {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "Application.h"
 #include "DesktopPalette.h"
 #include "ErrorBox.h"
 #include "HeadlessSession.h"

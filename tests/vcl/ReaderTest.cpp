@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Forms.h"
+#include "Form.h"
 #include "StdCtrls.h"
 #include "WindowSystem.h"
 

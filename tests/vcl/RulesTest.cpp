@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Forms.h"
+#include "Application.h"
+#include "Scaling.h"
 
 struct TTitleCase {
   const char* Path;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ChildList.h"
-#include "Forms.h"
+#include "Form.h"
 #include "StdCtrls.h"
 
 namespace {

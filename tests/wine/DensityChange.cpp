@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Application.h"
 #include "Unit1.h"
 
 // After the layer's headers, whose names <windows.h>'s macros would spoil.

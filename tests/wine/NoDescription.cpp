@@ -1,7 +1,7 @@
 // A program whose form has no stored description: it fails before any window
 // shows, which on Windows its user must see in a box, not only on standard error.
 
-#include "Forms.h"
+#include "Application.h"
 
 class TNoDescriptionForm : public TForm {
 public:

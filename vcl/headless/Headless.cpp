@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Application.h"
 #include "DrawnButton.h"
 #include "StdCtrls.h"
 #include "WindowSystems.h"

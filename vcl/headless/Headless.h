@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DesktopPalette.h"
+#include "Input.h"
 #include "WindowSystem.h"
 
 class THeadlessForm;

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "Forms.h"
+#include "Application.h"
 
 TPattern FontRequest(const TFont& F, double Size) {
   TPattern P(FcPatternCreate());

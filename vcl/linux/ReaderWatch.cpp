@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "Forms.h"
+#include "Application.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <utility>
 
-#include "Forms.h"
+#include "Application.h"
 #include "FormWindow.h"
 
 namespace {

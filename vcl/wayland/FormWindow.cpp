@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Application.h"
 #include "ButtonWindow.h"
 #include "ImagePainter.h"
 #include "StdCtrls.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ButtonWindow.h"
+#include "Form.h"
 #include "Page.h"
 #include "StdCtrls.h"
 

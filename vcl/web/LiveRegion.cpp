@@ -1,7 +1,7 @@
 #include "LiveRegion.h"
 
 #include "FormWindow.h"
-#include "Forms.h"
+#include "Form.h"
 #include "Page.h"
 
 // A page cannot know whether a reader runs, so the words are kept always:

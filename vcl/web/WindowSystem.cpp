@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "Application.h"
 #include "ButtonWindow.h"
 #include "FormWindow.h"
 #include "LiveRegion.h"
@@ -42,8 +43,9 @@ public:
 
   void Present() override { web_present(); }
 
-  void ShowErrorBox(const std::string& Title, const std::string& Message) override {
+  bool ShowErrorBox(const std::string& Title, const std::string& Message) override {
     web_show_error_box(Title.c_str(), Message.c_str());
+    return true;
   }
 
   // A page has no standard error anyone reads: a failure at start shows in the page too.

@@ -1,5 +1,6 @@
 #include "FormWindow.h"
 
+#include "Application.h"
 #include "ButtonWindow.h"
 #include "StdCtrls.h"
 

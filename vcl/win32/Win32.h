@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "Application.h"
 #include "Controls.h"
-#include "Forms.h"
 #include "Graphics.h"
 
 #ifndef NOMINMAX

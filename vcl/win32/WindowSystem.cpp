@@ -1,6 +1,7 @@
 // The layer's window system on Windows: USER for windows and messages, GDI
 // for pixels and fonts, the wide-character API throughout.
 
+#include "Application.h"
 #include "WindowSystem.h"
 
 #include <map>
@@ -198,11 +199,12 @@ public:
   // Every pixel is on the window as it is written.
   void Present() override {}
 
-  void ShowErrorBox(const std::string& Title, const std::string& Message) override {
+  bool ShowErrorBox(const std::string& Title, const std::string& Message) override {
     HWND Owner = ApplicationWindow();
     if (TWinFormWindow* Main = MainFormWindow(); Main && Main->Handle && IsWindowVisible(Main->Handle))
       Owner = Main->Handle;
     MessageBoxW(Owner, ToUtf16(Message).c_str(), ToUtf16(Title).c_str(), MB_OK | MB_ICONSTOP);
+    return true;
   }
 
   // A program started from Explorer has no standard error: the box is all its

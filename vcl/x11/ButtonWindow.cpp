@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Application.h"
 #include "Connection.h"
 #include "XPainter.h"
 #include "StdCtrls.h"

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "Font.h"
+#include "Scaling.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "Controls.h"
-#include "Forms.h"
+#include "Form.h"
 #include "Graphics.h"
 
 class TDeadline;

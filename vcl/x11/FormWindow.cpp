@@ -8,10 +8,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "Application.h"
 #include "AtspiBridge.h"
 #include "ButtonWindow.h"
 #include "Connection.h"
-#include "Icon.h"
+#include "IconProperty.h"
 #include "XPainter.h"
 #include "Resources.h"
 #include "StartupNotification.h"

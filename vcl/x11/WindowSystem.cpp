@@ -1,5 +1,6 @@
 // The layer's window system on X: Xlib for windows and events, Xft for text.
 
+#include "Application.h"
 #include "WindowSystem.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "Forms.h"
+#include "Form.h"
 #include "Icon.h"
 #include "Reader.h"
 #include "StdCtrls.h"
@@ -74,10 +74,9 @@ std::string FuzzIcon(std::string_view Input) {
   } catch (const EReadError& E) {
     return CheckMessage(Input, E.what(), "icon line ");
   }
-  const std::vector<unsigned long> Property = IconProperty(Icon);
-  if (Property.size() != 2 + static_cast<std::size_t>(Icon.Width) * static_cast<std::size_t>(Icon.Height))
-    return "icon property of " + std::to_string(Property.size()) + " elements for " + std::to_string(Icon.Width) +
-           "x" + std::to_string(Icon.Height);
+  if (Icon.Argb.size() != static_cast<std::size_t>(Icon.Width) * static_cast<std::size_t>(Icon.Height))
+    return "icon of " + std::to_string(Icon.Argb.size()) + " pixels for " + std::to_string(Icon.Width) + "x" +
+           std::to_string(Icon.Height);
   return {};
 }
 

@@ -1,105 +1,22 @@
-#include "Forms.h"
+#include "Form.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
-#include <cstdio>
 #include <utility>
 
 #include "Accessible.h"
-#include "CaseMapping.h"
+#include "Application.h"
 #include "Description.h"
+#include "DrawnButton.h"
+#include "PropertyConvert.h"
 #include "Reader.h"
 #include "Resources.h"
-#include "DrawnButton.h"
+#include "Scaling.h"
 #include "StdCtrls.h"
 #include "WindowSystem.h"
-#include "WindowSystems.h"
-
-TApplication Application;
-
-namespace {
-
-struct TCharsetName {
-  const char* Name;
-  int Charset;
-};
-constexpr TCharsetName CharsetNames[] = {{"ANSI_CHARSET", 0},      {"DEFAULT_CHARSET", 1}, {"SYMBOL_CHARSET", 2},
-                                         {"RUSSIAN_CHARSET", 204}, {"EASTEUROPE_CHARSET", 238}, {"OEM_CHARSET", 255}};
-
-TColor ColorValue(const TValue& V) {
-  if (V.Kind == TValue::TKind::Integer) return static_cast<TColor>(V.Integer);
-  TColor C;
-  if (!IdentToColor(V.AsIdentifier(), C)) throw EReadError("unknown colour " + V.Text);
-  return C;
-}
-
-unsigned StyleValue(const TValue& V) {
-  if (V.Kind != TValue::TKind::Set) throw EReadError("expected a set of font styles, found " + V.Describe());
-  static const std::pair<const char*, TFontStyle> Names[] = {
-      {"fsBold", fsBold}, {"fsItalic", fsItalic}, {"fsUnderline", fsUnderline}, {"fsStrikeOut", fsStrikeOut}};
-  unsigned Style = 0;
-  for (const std::string& Member : V.Members) {
-    bool Known = false;
-    for (auto& [Name, Bit] : Names)
-      if (Member == Name) {
-        Style |= Bit;
-        Known = true;
-      }
-    if (!Known) throw EReadError("unknown font style " + Member);
-  }
-  return Style;
-}
-
-int CharsetValue(const TValue& V) {
-  if (V.Kind == TValue::TKind::Integer) return V.AsInteger();
-  for (const TCharsetName& Entry : CharsetNames)
-    if (V.AsIdentifier() == Entry.Name) return Entry.Charset;
-  throw EReadError("unknown character set " + V.Text);
-}
-
-}  // namespace
-
-// ---- the canvas -------------------------------------------------------------
-
-void TFormCanvas::SetPixel(int X, int Y, TColor Color) {
-  TFormDriver* Driver = Form.FormDriver();
-  if (!Driver) throw EOutOfResources("Error creating window device context");
-  Driver->SetPixel(X, Y, Color);
-  if (AccessibilityListener && X >= 0 && Y >= 0 && X < Driver->ClientWidth() && Y < Driver->ClientHeight())
-    Notes.Drawn(X, Y);
-}
-
-void TFormCanvas::Describe(const std::string& What) {
-  if (!AccessibilityListener) return;
-  Notes.Describe(What);
-  // Said again even when the words are the same: the drawing is new.
-  NotesChanged();
-}
-
-// The drawing's words are the drawing's description and the focused button's.
-void TFormCanvas::NotesChanged() {
-  NotifyAccessibility(TAccessible::DrawingOf(Form), TAccessibleEvent::DescriptionChanged);
-  if (TButton* B = Form.FocusedButton())
-    NotifyAccessibility(TAccessible::ButtonOf(*B), TAccessibleEvent::DescriptionChanged);
-}
-
-void TFormCanvas::Erased(int X, int Y, int Width, int Height, bool More) {
-  if (!std::exchange(MoreErased, More)) SaidBefore = Notes.Text();
-  Notes.Erased(X, Y, Width, Height);
-  if (!More && Notes.Text() != SaidBefore) NotesChanged();
-}
-
-TColor TFormCanvas::GetPixel(int X, int Y) {
-  TFormDriver* Driver = Form.FormDriver();
-  if (!Driver) throw EOutOfResources("Error creating window device context");
-  return Driver->GetPixel(X, Y);
-}
-
-// ---- the form ---------------------------------------------------------------
 
 TForm::TForm(TComponent* AOwner, std::string AClassName)
-    : TControl(AOwner, std::move(AClassName)), Canvas(FCanvas), FCanvas(*this) {
+    : TControl(AOwner, std::move(AClassName)), Canvas(FCanvas), FCanvas(*this, [this] { DrawingNotesChanged(); }) {
   Width = 320;
   Height = 240;
   DefineProperty("Color", [this](const TValue& V) { Color = ColorValue(V); });
@@ -194,6 +111,12 @@ void TForm::DensityChanged(int ScreenPpi) {
     if (TWindowDriver* D = C->Driver()) D->Fit();
   Window->Refitted();
   ClientErased(0, 0, ClientWidth(), ClientHeight());
+}
+
+void TForm::DrawingNotesChanged() {
+  NotifyAccessibility(TAccessible::DrawingOf(*this), TAccessibleEvent::DescriptionChanged);
+  if (TButton* B = FocusedButton())
+    NotifyAccessibility(TAccessible::ButtonOf(*B), TAccessibleEvent::DescriptionChanged);
 }
 
 void TForm::Show(TShowCommand Command) {
@@ -324,130 +247,4 @@ void TForm::HandleInput(const TInputEvent& E) {
       }
       break;
   }
-}
-
-// ---- the application ----------------------------------------------------------
-
-TApplication::TApplication() : TComponent(nullptr, "TApplication") {}
-
-TApplication::~TApplication() {
-  while (!Components().empty()) delete Components().back();
-  Released.clear();
-  System.reset();
-}
-
-void TApplication::Initialize() {
-  Title = TitleFromFileName(ExecutablePath());
-  Initialize(OpenWindowSystem(Title));
-}
-
-void TApplication::Initialize(std::unique_ptr<TWindowSystem> ASystem) {
-  if (Title.empty()) Title = TitleFromFileName(ExecutablePath());
-  System = std::move(ASystem);
-  ShowCommand = System->LauncherShowCommand();
-}
-
-TWindowSystem& TApplication::WindowSystem() const {
-  if (!System) throw Exception("the window system is not open");
-  return *System;
-}
-
-void TApplication::AddForm(TForm& Form) {
-  Form.ReadDescription();
-  if (FMainForm) return;
-  FMainForm = &Form;
-  Form.CreateHandle();
-}
-
-void TApplication::Run() {
-  if (!FMainForm) return;
-  FMainForm->Show(ShowCommand);
-  while (!Terminated) HandleMessage();
-}
-
-void TApplication::HandleMessage() {
-  WindowSystem().HandleMessage();
-  EventDone();
-}
-
-void TApplication::EventDone() {
-  Released.clear();
-  WindowSystem().Present();
-}
-
-void TApplication::DispatchInput(TForm& Target, const TInputEvent& Event) {
-  TForm* To = &Target;
-  const bool Keys = Event.Kind == TInputKind::KeyDown || Event.Kind == TInputKind::KeyUp;
-  const bool Focus = Event.Kind == TInputKind::FocusGained || Event.Kind == TInputKind::FocusLost;
-  if (Modal && To != Modal && !Focus) {
-    if (!Keys) return;
-    To = Modal;
-  }
-  try {
-    To->HandleInput(Event);
-  } catch (...) {
-    HandleCurrentException(To);
-  }
-}
-
-void TApplication::ReleaseLater(std::unique_ptr<TWindowDriver> Driver) { Released.push_back(std::move(Driver)); }
-
-void TApplication::HandleException(TObject* Sender, const std::exception& E) {
-  if (OnException)
-    OnException(Sender, E);
-  else
-    ShowException(E);
-}
-
-void TApplication::HandleCurrentException(TObject* Sender) {
-  try {
-    throw;
-  } catch (const std::exception& E) {
-    HandleException(Sender, E);
-  } catch (...) {
-    HandleException(Sender, Exception("an unknown error"));
-  }
-}
-
-namespace {
-// No formatted output: the page's build would carry all of printf for one line.
-void WriteErrorLine(const std::string& Title, const char* Message) {
-  const std::string Line = Title + ": " + Message + "\n";
-  std::fwrite(Line.data(), 1, Line.size(), stderr);
-}
-}  // namespace
-
-void TApplication::ShowException(const std::exception& E) {
-  if (!System) {
-    WriteErrorLine(Title, E.what());
-    return;
-  }
-  System->ShowErrorBox(Title, E.what());
-}
-
-void TApplication::ShowFatalException(const std::exception& E) {
-  WriteErrorLine(Title, E.what());
-  try {
-    if (System) System->ShowFatalError(Title, E.what());
-  } catch (...) {
-    // The line on standard error has said it.
-  }
-}
-
-// ---- rules ------------------------------------------------------------------
-
-std::string TitleFromFileName(const std::string& Path) {
-  std::string Name = Path.substr(Path.find_last_of("/\\") + 1);
-  Name = Name.substr(0, Name.find('.'));
-  return LowerCase(Name, FirstCharacterSize(Name));
-}
-
-int ScaleFontHeight(int Height, int ScreenPixelsPerInch, int StoredPixelsPerInch) {
-  if (StoredPixelsPerInch <= 0) return Height;
-  return static_cast<int>(std::lround(static_cast<double>(Height) * ScreenPixelsPerInch / StoredPixelsPerInch));
-}
-
-int ScaleByTextHeight(int Value, int NewTextHeight, int StoredTextHeight) {
-  if (StoredTextHeight <= 0) return Value;
-  return static_cast<int>(std::lround(static_cast<double>(Value) * NewTextHeight / StoredTextHeight));
 }
