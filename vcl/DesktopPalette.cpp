@@ -14,11 +14,7 @@ void Repaint(TControl& Control) {
   for (TControl* Child : Control.Controls()) Repaint(*Child);
 }
 
-}  // namespace
-
-void DesktopPaletteChanged(TPaletteKind Kind) {
-  if (Kind == CurrentPalette()) return;
-  SetCurrentPalette(Kind);
+void RepaintAll() {
   std::vector<TForm*> Forms;
   for (TComponent* C : Application.Components())
     if (auto* F = dynamic_cast<TForm*>(C)) Forms.push_back(F);
@@ -26,4 +22,18 @@ void DesktopPaletteChanged(TPaletteKind Kind) {
   if (TForm* Modal = Application.ModalForm(); Modal && std::find(Forms.begin(), Forms.end(), Modal) == Forms.end())
     Forms.push_back(Modal);
   for (TForm* F : Forms) Application.Guarded(F, [F] { Repaint(*F); });
+}
+
+}  // namespace
+
+void DesktopPaletteChanged(TPaletteKind Kind) {
+  if (Kind == CurrentPalette() || Kind == TPaletteKind::Desktop) return;
+  SetCurrentPalette(Kind);
+  RepaintAll();
+}
+
+void DesktopPaletteChanged(const TPalette& Colors) {
+  if (CurrentPalette() == TPaletteKind::Desktop && PaletteOf(TPaletteKind::Desktop) == Colors) return;
+  SetCurrentPalette(Colors);
+  RepaintAll();
 }

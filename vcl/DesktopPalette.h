@@ -10,3 +10,5 @@
 // controls' windows is told through its driver's PaletteChanged: painted
 // afresh as a repaint paints it, so what was drawn is gone.
 void DesktopPaletteChanged(TPaletteKind Kind);
+// The same for colours the desktop gives itself (a Desktop palette).
+void DesktopPaletteChanged(const TPalette& Colors);

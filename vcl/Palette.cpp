@@ -20,6 +20,7 @@ constexpr TPalette HighContrastDark{0xFFFFFF, 0x000000, 0xFFFFFF, 0xFFFFFF, 0xFF
                                     0xFFFFFF, 0x000000, 0x000000, 0xFFFFFF, 0xFFFFFF, 0x808080};
 
 TPaletteKind Current = TPaletteKind::Light;
+TPalette Desktop = Light;
 
 double Linear(std::uint32_t Channel) {
   const double C = Channel / 255.0;
@@ -42,6 +43,7 @@ const TPalette& PaletteOf(TPaletteKind Kind) {
     case TPaletteKind::Dark: return Dark;
     case TPaletteKind::HighContrastLight: return HighContrastLight;
     case TPaletteKind::HighContrastDark: return HighContrastDark;
+    case TPaletteKind::Desktop: return Desktop;
     default: return Light;
   }
 }
@@ -49,6 +51,15 @@ const TPalette& PaletteOf(TPaletteKind Kind) {
 TPaletteKind CurrentPalette() { return Current; }
 
 void SetCurrentPalette(TPaletteKind Kind) { Current = Kind; }
+
+void SetCurrentPalette(const TPalette& Colors) {
+  Desktop = Colors;
+  Current = TPaletteKind::Desktop;
+}
+
+TPalette DesktopColors(std::uint32_t Face, std::uint32_t Text) {
+  return {Text, Face, Text, Text, Text, Text, Face, Face, Text, Text, 0x808080};
+}
 
 // By the indices the system colours have always had.
 std::uint32_t SystemColorValue(int Index) {

@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-enum class TPaletteKind { Light, Dark, HighContrastLight, HighContrastDark };
+// Desktop: colours the desktop gives itself (a browser's forced colours).
+enum class TPaletteKind { Light, Dark, HighContrastLight, HighContrastDark, Desktop };
 
 // Which palette a desktop's two wishes pick: contrast wins, and its face
 // is dark where dark is preferred.
@@ -17,13 +18,19 @@ struct TPalette {
   // A frame the layer draws itself: its title bar, its caption, its outline,
   // and a box held down on the bar.
   std::uint32_t ActiveCaption, InactiveCaption, CaptionText, InactiveCaptionText, WindowFrame, Highlight;
+  friend bool operator==(const TPalette&, const TPalette&) = default;
 };
+
+// A Desktop palette from a desktop's face and text colours, its bevels and
+// frames drawn in the text's, as contrast themes draw them.
+TPalette DesktopColors(std::uint32_t Face, std::uint32_t Text);
 
 const TPalette& PaletteOf(TPaletteKind Kind);
 
-// The current palette; Light until set.
+// The current palette; Light until set. Desktop's colours are set with it.
 TPaletteKind CurrentPalette();
 void SetCurrentPalette(TPaletteKind Kind);
+void SetCurrentPalette(const TPalette& Desktop);
 
 // The value of system colour Index in the current palette; 0 for an unknown one.
 std::uint32_t SystemColorValue(int Index);
