@@ -38,5 +38,6 @@ private:
   static LRESULT CALLBACK Procedure(HWND Window, UINT Message, WPARAM W, LPARAM L);
   LRESULT Dispatch(UINT Message, WPARAM W, LPARAM L);
   void FocusButton();
+  void SystemColorsChanged();
   bool HiddenByMinimize = false;
 };
