@@ -168,3 +168,30 @@ TEST(Palette, TheErrorBoxFollowsToo) {
   EXPECT_TRUE(Seen);
   DesktopPaletteChanged(TPaletteKind::Light);
 }
+
+// Colours the desktop gives itself (a browser's forced colours) are a palette
+// of their own: face and text as given, the bevel in the text's colour; the
+// same colours again repaint nothing.
+TEST(Palette, TheDesktopsOwnColoursArePaintedAsGiven) {
+  THeadlessWindowSystem& S = Headless();
+  TProbeMain& F = Main();
+  F.Show();
+  THeadlessForm& W = *S.WindowOf(F);
+  const TPalette Forced = DesktopColors(0x800000, 0x00FFFF);
+  S.Post([&] { DesktopPaletteChanged(Forced); });
+  Application.HandleMessage();
+  EXPECT_EQ(CurrentPalette(), TPaletteKind::Desktop);
+  EXPECT_EQ(ColorToRGB(clBtnFace), 0x800000u);
+  EXPECT_EQ(ColorToRGB(clWindowText), 0x00FFFFu);
+  EXPECT_EQ(ColorToRGB(cl3DDkShadow), 0x00FFFFu);
+  const int X = W.ClientWidth() - 2, Y = W.ClientHeight() - 2;
+  F.Canvas.Pixels(X, Y) = clRed;
+  S.Post([&] { DesktopPaletteChanged(DesktopColors(0x800000, 0x00FFFF)); });
+  Application.HandleMessage();
+  EXPECT_EQ(W.GetPixel(X, Y), clRed) << "the same colours repainted the form";
+  S.Post([&] { DesktopPaletteChanged(DesktopColors(0x000000, 0xFFFFFF)); });
+  Application.HandleMessage();
+  EXPECT_EQ(W.GetPixel(X, Y), clBtnFace);
+  EXPECT_EQ(ColorToRGB(clBtnFace), 0x000000u);
+  DesktopPaletteChanged(TPaletteKind::Light);
+}
