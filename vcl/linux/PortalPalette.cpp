@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr const char* BusName = "org.freedesktop.DBus";
-constexpr const char* BusPath = "/org/freedesktop/DBus";
 constexpr const char* PortalName = "org.freedesktop.portal.Desktop";
 constexpr const char* PortalPath = "/org/freedesktop/portal/desktop";
 constexpr const char* SettingsInterface = "org.freedesktop.portal.Settings";
@@ -18,16 +16,10 @@ TPortalPalette::TPortalPalette(std::function<void()> Unanswered) : OnUnanswered(
   TSessionBus& Bus = SessionBus();
   if (!Bus.Listen(*this)) return;
   Listening = true;
-  Bus.Call(BusName, BusPath, BusName, "AddMatch",
-           {std::string("type='signal',interface='") + SettingsInterface + "',member='SettingChanged',path='" +
-            PortalPath + "'"},
-           false);
+  Bus.CallBus("AddMatch", {std::string("type='signal',interface='") + SettingsInterface +
+                           "',member='SettingChanged',path='" + PortalPath + "'"});
   // A portal started later, or again, is asked then.
-  Bus.Call(BusName, BusPath, BusName, "AddMatch",
-           {std::string("type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
-                        "member='NameOwnerChanged',arg0='") +
-            PortalName + "'"},
-           false);
+  Bus.WatchOwner(PortalName);
   Ask();
 }
 
@@ -46,7 +38,7 @@ void TPortalPalette::TakeWaiting() {
 
 void TPortalPalette::Handle(const Wire::TMessage& M) {
   Wire::TReader R(M);
-  if (M.Type == Wire::Signal && M.Sender == BusName && M.Member == "NameOwnerChanged" && M.Signature == "sss") {
+  if (M.Type == Wire::Signal && M.Sender == BusDaemonName && M.Member == "NameOwnerChanged" && M.Signature == "sss") {
     const std::string Name = R.String(), Old = R.String(), New = R.String();
     if (Name != PortalName) return;
     Owner.clear();

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr const char* BusName = "org.freedesktop.DBus";
-constexpr const char* BusPath = "/org/freedesktop/DBus";
 constexpr const char* A11yName = "org.a11y.Bus";
 constexpr const char* A11yPath = "/org/a11y/bus";
 constexpr const char* StatusInterface = "org.a11y.Status";
@@ -31,16 +29,11 @@ bool TReaderWatch::Start() {
   TSessionBus& Bus = SessionBus();
   if (!Bus.Listen(*this)) return false;
   Listening = true;
-  Bus.Call(BusName, BusPath, BusName, "AddMatch",
-           {"type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
-            "member='NameOwnerChanged',arg0='org.a11y.Bus'"},
-           false);
-  Bus.Call(BusName, BusPath, BusName, "AddMatch",
-           {"type='signal',interface='org.freedesktop.DBus.Properties',member='PropertiesChanged',"
-            "path='/org/a11y/bus',arg0='org.a11y.Status'"},
-           false);
+  Bus.WatchOwner(A11yName);
+  Bus.CallBus("AddMatch", {"type='signal',interface='org.freedesktop.DBus.Properties',member='PropertiesChanged',"
+                           "path='/org/a11y/bus',arg0='org.a11y.Status'"});
   // Asked of the bus itself, which starts nothing to answer it.
-  OwnerQuery = Bus.Call(BusName, BusPath, BusName, "GetNameOwner", {A11yName}, false);
+  OwnerQuery = Bus.CallBus("GetNameOwner", {A11yName});
   return true;
 }
 
@@ -48,7 +41,7 @@ void TReaderWatch::Handle(const Wire::TMessage& M) {
   Wire::TReader R(M);
   // Anyone on the bus may send us signals: only the bus's own and those of
   // the status's owner are listened to.
-  if (M.Type == Wire::Signal && M.Sender == BusName && M.Member == "NameOwnerChanged" && M.Signature == "sss") {
+  if (M.Type == Wire::Signal && M.Sender == BusDaemonName && M.Member == "NameOwnerChanged" && M.Signature == "sss") {
     const std::string Name = R.String(), Old = R.String(), New = R.String();
     if (Name != A11yName) return;
     Owner = New;

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr const char* BusName = "org.freedesktop.DBus";
 constexpr const char* BusPath = "/org/freedesktop/DBus";
 
 // What one turn of the loop reads at most: the window is served between turns.
@@ -105,7 +104,7 @@ bool TSessionBus::Listen(TBusListener& Listener) {
     // BEGIN without waiting for us to read its OK.
     Out.push_back('\0');
     Out += "AUTH EXTERNAL " + Hex(std::to_string(getuid())) + "\r\nBEGIN\r\n";
-    Send(Wire::Call(++Serial, BusName, BusPath, BusName, "Hello", {}, false));
+    Send(Wire::Call(++Serial, BusDaemonName, BusPath, BusDaemonName, "Hello", {}, false));
     AddEventSource(*this);
   }
   if (std::find(Listeners.begin(), Listeners.end(), &Listener) == Listeners.end()) Listeners.push_back(&Listener);
@@ -134,6 +133,16 @@ std::uint32_t TSessionBus::Call(std::string_view Destination, std::string_view P
   // own start goes on.
   Flush();
   return Fd < 0 ? 0 : Sent;
+}
+
+std::uint32_t TSessionBus::CallBus(std::string_view Member, const std::vector<std::string>& Arguments) {
+  return Call(BusDaemonName, BusPath, BusDaemonName, Member, Arguments, false);
+}
+
+void TSessionBus::WatchOwner(std::string_view Name) {
+  CallBus("AddMatch", {"type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
+                       "member='NameOwnerChanged',arg0='" +
+                       std::string(Name) + "'"});
 }
 
 void TSessionBus::Send(std::string Message) {

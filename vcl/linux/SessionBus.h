@@ -13,6 +13,9 @@
 #include "EventSources.h"
 #include "Wire.h"
 
+// The bus's own name, which its signals come from.
+constexpr const char* BusDaemonName = "org.freedesktop.DBus";
+
 class TBusListener {
 public:
   virtual ~TBusListener() = default;
@@ -37,6 +40,11 @@ public:
   std::uint32_t Call(std::string_view Destination, std::string_view Path, std::string_view Interface,
                      std::string_view Member, const std::vector<std::string>& Arguments, bool NoAutoStart,
                      bool AsOneArray = false);
+
+  // A call to the bus itself (AddMatch, GetNameOwner), as Call makes it.
+  std::uint32_t CallBus(std::string_view Member, const std::vector<std::string>& Arguments);
+  // The bus's NameOwnerChanged signals about Name come to the listeners.
+  void WatchOwner(std::string_view Name);
 
   TWant Wanted() override;
   // Sends what waits and reads what came, without waiting for either.

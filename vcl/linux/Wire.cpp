@@ -340,35 +340,36 @@ TReader::TValue TReader::Variant(TNesting Within) {
   return V;
 }
 
-std::vector<TReader::TEntry> TReader::Dictionary(TNesting Within) {
+template <class T, class F>
+std::vector<T> TReader::Elements(F Read) {
   const std::uint32_t Length = Uint32();
   Align(8);
   const std::size_t End = Pos + Length;
-  std::vector<TEntry> Out;
+  std::vector<T> Out;
   while (Pos < End) {
     Align(8);
-    TEntry E;
-    E.Name = String();
-    // In the array, in its entry.
-    static_cast<TValue&>(E) = Variant({Within.Arrays + 1, Within.Structs + 1, Within.Total + 2});
-    Out.push_back(std::move(E));
+    Out.push_back(Read());
   }
   return Out;
 }
 
+std::vector<TReader::TEntry> TReader::Dictionary(TNesting Within) {
+  return Elements<TEntry>([&] {
+    TEntry E;
+    E.Name = String();
+    // In the array, in its entry.
+    static_cast<TValue&>(E) = Variant({Within.Arrays + 1, Within.Structs + 1, Within.Total + 2});
+    return E;
+  });
+}
+
 std::vector<TReader::TGroup> TReader::Groups() {
-  const std::uint32_t Length = Uint32();
-  Align(8);
-  const std::size_t End = Pos + Length;
-  std::vector<TGroup> Out;
-  while (Pos < End) {
-    Align(8);
+  return Elements<TGroup>([&] {
     TGroup G;
     G.Name = String();
     G.Entries = Dictionary({1, 1, 2});
-    Out.push_back(std::move(G));
-  }
-  return Out;
+    return G;
+  });
 }
 
 }  // namespace Wire

@@ -84,6 +84,9 @@ public:
   std::vector<std::string> Strings();  // as
 
 private:
+  // An array of 8-aligned elements (dictionary entries), each read by Read.
+  template <class T, class F>
+  std::vector<T> Elements(F Read);
   const char* Take(std::size_t N);
   std::string_view Data;
   bool Big;
