@@ -14,7 +14,10 @@ constexpr const char* GnomeA11y = "org.gnome.desktop.a11y.interface";
 
 TPortalPalette::TPortalPalette(std::function<void()> Unanswered) : OnUnanswered(std::move(Unanswered)) {
   TSessionBus& Bus = SessionBus();
-  if (!Bus.Listen(*this)) return;
+  if (!Bus.Listen(*this)) {
+    if (OnUnanswered) OnUnanswered();
+    return;
+  }
   Listening = true;
   Bus.CallBus("AddMatch", {std::string("type='signal',interface='") + SettingsInterface +
                            "',member='SettingChanged',path='" + PortalPath + "'"});

@@ -13,6 +13,7 @@
 #include "Font.h"
 #include "FormWindow.h"
 #include "PortalPalette.h"
+#include "XSettings.h"
 #include "XPainter.h"
 #include "WindowSystems.h"
 
@@ -20,7 +21,11 @@ namespace {
 
 class TXWindowSystem : public TWindowSystem {
 public:
-  explicit TXWindowSystem(const std::string& Title) : Connection(std::make_unique<TXConnection>(Title)) {
+  explicit TXWindowSystem(const std::string& Title)
+      : Palette([this] { PortalSilent(); }), Connection(std::make_unique<TXConnection>(Title)),
+        Settings(*Connection) {
+    Ready = true;
+    if (NoPortal) Settings.Start();
     StartAtspi();
   }
   ~TXWindowSystem() override { StopAtspi(); }
@@ -51,6 +56,7 @@ public:
     }
     XEvent E;
     XNextEvent(Connection->Dpy, &E);
+    if (Settings.Handle(E)) return;
     if (E.type == PropertyNotify && E.xproperty.window == Connection->Root) {
       if (E.xproperty.atom == XA_RESOURCE_MANAGER) ResourcesChanged();
       return;
@@ -64,6 +70,12 @@ public:
   void Present() override { XFlush(Connection->Dpy); }
 
 private:
+  // No portal answers: the settings manager's theme is the palette.
+  void PortalSilent() {
+    NoPortal = true;
+    if (Ready) Settings.Start();
+  }
+
   // X has one density for the screen: every form is told of a new one.
   void ResourcesChanged() {
     if (!Connection->ResourcesChanged()) return;
@@ -74,9 +86,12 @@ private:
         Application.Guarded(&W->Control(), [W] { W->DensityChanged(); });
   }
 
+  // Before the portal's reader, which may say at once that no portal answers.
+  bool NoPortal = false, Ready = false;
   // Asked first, so that the portal answers while the server is asked its questions.
   TPortalPalette Palette;
   std::unique_ptr<TXConnection> Connection;
+  TXSettingsWatch Settings;
 };
 
 // Tried last: where nothing else answers, X's own message says why.
