@@ -4,11 +4,12 @@
 
 namespace {
 
-constexpr const char* PortalName = "org.freedesktop.portal.Desktop";
-constexpr const char* PortalPath = "/org/freedesktop/portal/desktop";
-constexpr const char* SettingsInterface = "org.freedesktop.portal.Settings";
-constexpr const char* Appearance = "org.freedesktop.appearance";
-constexpr const char* GnomeA11y = "org.gnome.desktop.a11y.interface";
+// Where the settings are, and the two namespaces asked for.
+struct {
+  const char *Name, *Path, *Interface;
+} constexpr Portal{"org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+                   "org.freedesktop.portal.Settings"};
+constexpr const char *Appearance = "org.freedesktop.appearance", *GnomeA11y = "org.gnome.desktop.a11y.interface";
 
 }  // namespace
 
@@ -19,10 +20,10 @@ TPortalPalette::TPortalPalette(std::function<void()> Unanswered) : OnUnanswered(
     return;
   }
   Listening = true;
-  Bus.CallBus("AddMatch", {std::string("type='signal',interface='") + SettingsInterface +
-                           "',member='SettingChanged',path='" + PortalPath + "'"});
+  Bus.CallBus("AddMatch", {std::string("type='signal',interface='") + Portal.Interface +
+                           "',member='SettingChanged',path='" + Portal.Path + "'"});
   // A portal started later, or again, is asked then.
-  Bus.WatchOwner(PortalName);
+  Bus.WatchOwner(Portal.Name);
   Ask();
 }
 
@@ -31,7 +32,7 @@ TPortalPalette::~TPortalPalette() {
 }
 
 void TPortalPalette::Ask() {
-  Query = SessionBus().Call(PortalName, PortalPath, SettingsInterface, "ReadAll", {Appearance, GnomeA11y}, true,
+  Query = SessionBus().Call(Portal.Name, Portal.Path, Portal.Interface, "ReadAll", {Appearance, GnomeA11y}, true,
                             true);
 }
 
@@ -43,11 +44,11 @@ void TPortalPalette::Handle(const Wire::TMessage& M) {
   Wire::TReader R(M);
   if (M.Type == Wire::Signal && M.Sender == BusDaemonName && M.Member == "NameOwnerChanged" && M.Signature == "sss") {
     const std::string Name = R.String(), Old = R.String(), New = R.String();
-    if (Name != PortalName) return;
+    if (Name != Portal.Name) return;
     Owner.clear();
     if (!New.empty()) Ask();
   } else if (M.Type == Wire::Signal && !Owner.empty() && M.Sender == Owner && M.Member == "SettingChanged" &&
-             M.Interface == SettingsInterface && M.Signature == "ssv") {
+             M.Interface == Portal.Interface && M.Signature == "ssv") {
     const std::string Namespace = R.String(), Key = R.String();
     Take(Namespace, Key, R.Variant());
     Tell();
