@@ -1,18 +1,8 @@
 #include "Graphics.h"
 
-#include <array>
+#include "Palette.h"
 
 namespace {
-// The layer's system colours, by index: a light face with black text.
-constexpr std::array<std::uint32_t, 25> SystemColors = [] {
-  std::array<std::uint32_t, 25> T{};
-  T[8] = 0x000000;   // window text
-  T[15] = 0xF0F0F0;  // button face
-  T[16] = 0xA0A0A0;  // button shadow
-  T[20] = 0xFFFFFF;  // button highlight
-  T[21] = 0x696969;  // dark 3-D shadow
-  return T;
-}();
 struct TColorName {
   const char* Name;
   TColor Color;
@@ -35,8 +25,7 @@ bool IdentToColor(const std::string& Name, TColor& Color) {
 
 std::uint32_t ColorToRGB(TColor Color) {
   if (Color >= 0) return static_cast<std::uint32_t>(Color) & 0xFFFFFF;
-  auto Index = static_cast<std::size_t>(Color & 0xFF);
-  return Index < SystemColors.size() ? SystemColors[Index] : 0;
+  return SystemColorValue(Color & 0xFF);
 }
 
 TBitmapCanvas::TBitmapCanvas(int Width, int Height, TColor Fill)

@@ -15,9 +15,15 @@ constexpr TColor clBlack = 0x000000;
 constexpr TColor clWhite = 0xFFFFFF;
 
 constexpr TColor clSystemColor = static_cast<TColor>(0xFF000000);
+constexpr TColor clActiveCaption = clSystemColor | 2;
+constexpr TColor clInactiveCaption = clSystemColor | 3;
+constexpr TColor clWindowFrame = clSystemColor | 6;
 constexpr TColor clWindowText = clSystemColor | 8;
+constexpr TColor clCaptionText = clSystemColor | 9;
+constexpr TColor clHighlight = clSystemColor | 13;
 constexpr TColor clBtnFace = clSystemColor | 15;
 constexpr TColor clBtnShadow = clSystemColor | 16;
+constexpr TColor clInactiveCaptionText = clSystemColor | 19;
 constexpr TColor clBtnHighlight = clSystemColor | 20;
 constexpr TColor cl3DDkShadow = clSystemColor | 21;
 
@@ -32,7 +38,7 @@ struct TFont {
   unsigned Style = 0;  // TFontStyle bits
 };
 
-// The colour as 0x00BBGGRR, system colours looked up in the layer's own table.
+// The colour as 0x00BBGGRR, system colours looked up in the current palette (Palette.h).
 std::uint32_t ColorToRGB(TColor Color);
 
 class TCanvas {

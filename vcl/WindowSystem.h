@@ -13,6 +13,9 @@
 //  - report each form window's density (TFormDriver::PixelsPerInch), and call
 //    Form.DensityChanged when it changes (another screen, a new setting);
 //    take what the form's refit asks (TWindowDriver::Fit, TFormDriver::Refitted);
+//  - say which palette the desktop asks for (DesktopPalette.h), at the start
+//    and whenever it changes, and paint a window afresh in the current one
+//    when its driver is told (TWindowDriver::PaletteChanged);
 //  - call Form.ClientErased for every part of the client area it has
 //    repainted as background, as the figure is gone there; it alone says so,
 //    for a Refitted's repaint too, and the layer never does;
@@ -59,6 +62,11 @@ public:
   // focus): where the layer draws it, the window draws it again now, from
   // the control's state; nothing where the window system draws its own.
   virtual void Repaint() {}
+  // The system colours changed (Palette.h): the window is painted afresh in
+  // them as a repaint paints it, a form's client area as background (calling
+  // Form.ClientErased), a frame the window draws itself too. Nothing to do
+  // where the window system paints with its own colours.
+  virtual void PaletteChanged() {}
 };
 
 // A box on a title bar that a window draws itself.

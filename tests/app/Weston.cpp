@@ -152,12 +152,14 @@ bool FindWindow(const TImage& Image, std::uint32_t ClientColor, TWaylandWindow& 
   if (Right < 0) return false;
   Found.Outer = {Left, Top, Right - Left + 1, Bottom - Top + 1};
   // The client area: inward from each edge of the frame until its colour shows,
-  // along lines that meet neither the button nor the figure.
+  // along lines that meet neither the button nor the figure; down from the
+  // title bar between its caption and its boxes, whose marks may be in the
+  // client's colour.
   const int MidY = Bottom - 3, MidX = Right - 3;
   int CL = Left, CR = Right, CT = Top, CB = Bottom;
   while (CL < Right && Image.At(CL, MidY - 8) != ClientColor) ++CL;
   while (CR > Left && Image.At(CR, MidY - 8) != ClientColor) --CR;
-  while (CT < Bottom && Image.At(MidX - 8, CT) != ClientColor) ++CT;
+  while (CT < Bottom && Image.At((Left + Right) / 2, CT) != ClientColor) ++CT;
   while (CB > Top && Image.At(MidX - 8, CB) != ClientColor) --CB;
   if (CR < CL || CB < CT) return false;
   Found.Client = {CL, CT, CR - CL + 1, CB - CT + 1};

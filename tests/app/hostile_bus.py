@@ -203,7 +203,9 @@ def parse(data):
         if code == 8:
             signature = value
     args, at = [], header_end
-    for _ in signature:
+    # Strings alone are read; other arguments (the settings portal's list of
+    # namespaces) are passed over.
+    for _ in signature if set(signature) <= {"s"} else "":
         at += (-at) % 4
         (n,) = struct.unpack_from("<I", data, at)
         args.append(data[at + 4:at + 4 + n].decode())

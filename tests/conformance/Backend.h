@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "Palette.h"
 #include "ScreenSession.h"
 
 // The error box as shown: its client area's size and its OK button's place.
@@ -62,6 +63,12 @@ public:
   virtual bool ChangesDensity() const { return true; }
   // The screen the window is on takes another density.
   virtual void ChangeDensity(int Ppi) = 0;
+
+  // Whether the driver can have the desktop ask for another palette.
+  virtual bool ChangesPalette() const { return true; }
+  // The desktop asks for another palette (Palette.h) as its users set it:
+  // dark, high contrast. The program starts in the light one.
+  virtual void ChangePalette(TPaletteKind Kind) = 0;
 
   // Whether the error box is the layer's, fitted like the main form and
   // following a change; not where it is the system's own message box, which

@@ -2,10 +2,11 @@
 // Controls found on a picture of a client area by colour, for the drivers
 // that look at a compositor's output.
 
+#include "Graphics.h"
 #include "ScreenSession.h"
 
-// A form's face, as the program paints it.
-constexpr std::uint32_t Face = 0xF0F0F0;
+// A form's face, as the program paints it in the palette the suite expects now.
+inline std::uint32_t Face() { return ScreenRgb(clBtnFace); }
 
 // The main form's button: what is not the face in the client's top-left
 // corner, which the figure never reaches.

@@ -1,7 +1,8 @@
 // One scenario for every window system at every density it offers: blank
 // before a press, exactly the figure on device pixels after it (no blended
 // pixel), the error box fitted like the main form, a repaint, a change of
-// density while running, an enlarged window, and a clean exit.
+// density while running, each of the desktop's palettes while running, an
+// enlarged window, and a clean exit.
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,19 @@ TEST_P(Conformance, ExactOnDevicePixelsAndFittedToEveryDensity) {
     EXPECT_TRUE(Blank(W, H)) << "after covering";
     Program->Press();
     EXPECT_TRUE(Figure(W, H)) << "after a press on the repainted window";
+  }
+
+  // Each palette the desktop may ask for: the client area is painted afresh
+  // in its face, and a press draws exactly the figure on it. The expected
+  // pixels are looked up in the palette asked for.
+  for (TPaletteKind Kind : {TPaletteKind::Dark, TPaletteKind::HighContrastLight, TPaletteKind::HighContrastDark,
+                            TPaletteKind::Light}) {
+    if (!Program->ChangesPalette()) break;
+    Program->ChangePalette(Kind);
+    SetCurrentPalette(Kind);
+    EXPECT_TRUE(Blank(W, H)) << "in palette " << static_cast<int>(Kind);
+    Program->Press();
+    EXPECT_TRUE(Figure(W, H)) << "after a press in palette " << static_cast<int>(Kind);
   }
 
   // Another density while running: the form refits, the client area starts

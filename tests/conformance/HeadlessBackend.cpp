@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "Application.h"
+#include "DesktopPalette.h"
 #include "ErrorBox.h"
 #include "Headless.h"
 #include "PlotFigure.h"
@@ -101,6 +102,10 @@ public:
     System->Send([X, Y] { Application.DispatchInput(*Form1, {TInputKind::PointerDown, X, Y}); });
     System->Send([X, Y] { Application.DispatchInput(*Form1, {TInputKind::PointerUp, X, Y}); });
     Call([] {});
+  }
+
+  void ChangePalette(TPaletteKind Kind) override {
+    Call([Kind] { DesktopPaletteChanged(Kind); });
   }
 
   void Cover() override {

@@ -13,6 +13,7 @@
 
 #include "Backend.h"
 #include "ClientLook.h"
+#include "SettingsPortal.h"
 #include "Sway.h"
 
 namespace {
@@ -25,7 +26,9 @@ public:
   void Start(int StartPpi) override {
     Sway = std::make_unique<TSway>(2);
     SetScale(StartPpi);
-    Process = Sway->Start({FAILONCE_PATH});
+    // The portal's toolkit connects to sway as any client does.
+    Portal = std::make_unique<TSettingsPortal>(Sway->ClientEnv());
+    Process = Sway->Start({FAILONCE_PATH}, Portal->Environment());
     if (!WaitUntil([&] { return Sway->Command(MainForm + "move position 0 0") && Button().W > 0; }))
       throw std::runtime_error("the window never showed with its button; the program said: " + Process->Stderr());
   }
@@ -33,7 +36,7 @@ public:
   TImage Client() override {
     const TImage Shot = Sway->Capture("HEADLESS-1");
     TWaylandWindow W;
-    if (Shot.Rgb.empty() || !FindWindow(Shot, Face, W)) return {};
+    if (Shot.Rgb.empty() || !FindWindow(Shot, Face(), W)) return {};
     return Crop(Shot, W.Client);
   }
 
@@ -56,6 +59,8 @@ public:
     Sway->Command(MainForm + "move position 0 0");
   }
 
+  void ChangePalette(TPaletteKind Kind) override { Portal->Ask(Kind); }
+
   void ChangeDensity(int NewPpi) override {
     SetScale(NewPpi);
     // Where sway puts a floating window after the change is its own affair.
@@ -71,7 +76,7 @@ public:
     if (!Offered) Offered = Sway->Command(ErrorBox + "resize set 400 300");
     const TImage Shot = Sway->Capture("HEADLESS-2");
     TWaylandWindow W;
-    if (Shot.Rgb.empty() || !FindWindow(Shot, Face, W)) return std::nullopt;
+    if (Shot.Rgb.empty() || !FindWindow(Shot, Face(), W)) return std::nullopt;
     const TImage Client = Crop(Shot, W.Client);
     return TBoxLook{Client.W, Client.H, OKIn(Client)};
   }
@@ -98,6 +103,7 @@ private:
   }
 
   std::unique_ptr<TSway> Sway;
+  std::unique_ptr<TSettingsPortal> Portal;
   std::unique_ptr<TProcess> Process;
   int Ppi = 96;
   bool Offered = false;

@@ -11,6 +11,7 @@
 
 #include "Backend.h"
 #include "ClientLook.h"
+#include "SettingsPortal.h"
 #include "Weston.h"
 
 namespace {
@@ -18,7 +19,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // The program's own frame: the title bar of the window with the focus.
-constexpr std::uint32_t ActiveBar = 0x3B3B3B;
+std::uint32_t ActiveBar() { return ScreenRgb(clActiveCaption); }
 
 class TWestonDriver : public TBackend {
 public:
@@ -27,7 +28,8 @@ public:
     // Smaller than the private X screen, whose edge the pointer must cross for
     // weston to follow it; large enough for the enlarged window.
     Weston = std::make_unique<TWeston>(TWestonBackend::X11, Scale, 800 / Scale, 600 / Scale);
-    Process = Weston->Start({FAILONCE_PATH});
+    Portal = std::make_unique<TSettingsPortal>(TEnvChanges{{"DISPLAY", Weston->X()->DisplayName()}});
+    Process = Weston->Start({FAILONCE_PATH}, Portal->Environment());
     TWaylandWindow W;
     // weston draws its pointer where it last saw it: parked, it is left out.
     if (!WaitUntil([&] { return Park(), Find(W) && ButtonIn(Crop(Last, W.Client)).W > 0; }))
@@ -67,6 +69,7 @@ public:
 
   bool ChangesDensity() const override { return false; }
   void ChangeDensity(int) override {}
+  void ChangePalette(TPaletteKind Kind) override { Portal->Ask(Kind); }
 
   std::optional<TBoxLook> Box() override {
     const std::optional<TRect> Client = BoxClient();
@@ -96,7 +99,7 @@ public:
 private:
   bool Find(TWaylandWindow& W) {
     Last = Weston->Capture();
-    return !Last.Rgb.empty() && FindWindow(Last, Face, W);
+    return !Last.Rgb.empty() && FindWindow(Last, Face(), W);
   }
 
   // The box, where weston placed it: the active window's title bar, as the
@@ -108,7 +111,7 @@ private:
     // Runs of the bar's colour, longer than a letter's smoothed edge has.
     for (int Y = 0; Y < Last.H; ++Y)
       for (int X = 0, Run = 0; X < Last.W; ++X)
-        if ((Run = Last.At(X, Y) == ActiveBar ? Run + 1 : 0) >= 16) {
+        if ((Run = Last.At(X, Y) == ActiveBar() ? Run + 1 : 0) >= 16) {
           Left = std::min(Left, X - 15), Right = std::max(Right, X);
           Top = std::min(Top, Y), Bottom = std::max(Bottom, Y);
         }
@@ -118,12 +121,12 @@ private:
                       Near(Right, Main.Outer.X + Main.Outer.W - 1)))
       return std::nullopt;
     int CTop = Top;
-    while (CTop < Last.H && Last.At(Left + 8 * Weston->Scale, CTop) != Face) ++CTop;
+    while (CTop < Last.H && Last.At(Left + 8 * Weston->Scale, CTop) != Face()) ++CTop;
     int CLeft = Left, CRight = Right;
-    while (CLeft < Right && Last.At(CLeft, CTop + 1) != Face) ++CLeft;
-    while (CRight > Left && Last.At(CRight, CTop + 1) != Face) --CRight;
+    while (CLeft < Right && Last.At(CLeft, CTop + 1) != Face()) ++CLeft;
+    while (CRight > Left && Last.At(CRight, CTop + 1) != Face()) --CRight;
     int CBottom = CTop;
-    while (CBottom + 1 < Last.H && Last.At(CLeft + 1, CBottom + 1) == Face) ++CBottom;
+    while (CBottom + 1 < Last.H && Last.At(CLeft + 1, CBottom + 1) == Face()) ++CBottom;
     if (CTop >= Last.H || CRight <= CLeft) return std::nullopt;
     return TRect{CLeft, CTop, CRight - CLeft + 1, CBottom - CTop + 1};
   }
@@ -146,6 +149,7 @@ private:
   void Park() { Weston->X()->MovePointer(Weston->Width * Weston->Scale - 1, Weston->Height * Weston->Scale - 1); }
 
   std::unique_ptr<TWeston> Weston;
+  std::unique_ptr<TSettingsPortal> Portal;
   std::unique_ptr<TProcess> Process;
   TImage Last;
   TWaylandWindow Main;

@@ -82,6 +82,10 @@ public:
     });
   }
 
+  // Not yet: the system's colours are set system-wide, and no helper sets them here.
+  bool ChangesPalette() const override { return false; }
+  void ChangePalette(TPaletteKind) override {}
+
   void ChangeDensity(int NewPpi) override {
     Run({"wine", SEND_DENSITY_EXE, Caption, std::to_string(NewPpi)});
   }

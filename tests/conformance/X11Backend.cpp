@@ -1,6 +1,7 @@
 // X on a private Xvfb, bare or under openbox: the density is Xft.dpi in the
 // root window's resources, set before the start and changed while it runs,
-// as a desktop's settings do.
+// as a desktop's settings do. The palette is the desktop's settings portal's,
+// on a private session bus.
 
 #include <X11/Xatom.h>
 
@@ -8,6 +9,7 @@
 
 #include "Backend.h"
 #include "Graphics.h"
+#include "SettingsPortal.h"
 
 namespace {
 
@@ -18,7 +20,8 @@ public:
   void Start(int Ppi) override {
     Screen = std::make_unique<TScreen>(Wm);
     SetDensity(Ppi);
-    Process = Screen->Start({FAILONCE_PATH});
+    Portal = std::make_unique<TSettingsPortal>(TEnvChanges{{"DISPLAY", Screen->DisplayName()}});
+    Process = Screen->Start({FAILONCE_PATH}, Portal->Environment());
     Form = Screen->WaitForWindow("Fails once");
     if (!Form) throw std::runtime_error("no window came up; the program said: " + Process->Stderr());
     const bool Painted = WaitUntil([&] {
@@ -50,6 +53,7 @@ public:
 
   void Resize(int Width, int Height) override { Screen->Resize(Form, Width, Height); }
   void ChangeDensity(int Ppi) override { SetDensity(Ppi); }
+  void ChangePalette(TPaletteKind Kind) override { Portal->Ask(Kind); }
 
   std::optional<TBoxLook> Box() override {
     const Window W = Screen->FindWindow("Failonce");
@@ -95,6 +99,7 @@ private:
 
   const TWindowManager Wm;
   std::unique_ptr<TScreen> Screen;
+  std::unique_ptr<TSettingsPortal> Portal;
   std::unique_ptr<TProcess> Process;
   Window Form = 0;  // the main form's client window
 };

@@ -320,3 +320,74 @@ TEST(Wire, OnlyLocalSocketAddressesAreAccepted) {
   };
   for (const auto& [Address, Local] : Cases) EXPECT_EQ(Wire::LocalAddress(Address), Local) << Address;
 }
+
+// The settings portal's questions and answers: ReadAll's one array of
+// namespaces out; its dictionaries of dictionaries and SettingChanged's
+// (ssv) back, values of the three types read and others passed over.
+TEST(Wire, ACallMayCarryOneArrayOfStrings) {
+  const std::string M = Wire::Call(3, "d", "/p", "i", "ReadAll", {"one", "three"}, true, true);
+  auto Parsed = Wire::Parse(M);
+  ASSERT_TRUE(Parsed);
+  EXPECT_EQ(Parsed->first.Signature, "as");
+  Wire::TReader R(Parsed->first);
+  EXPECT_EQ(R.Strings(), (std::vector<std::string>{"one", "three"}));
+  EXPECT_TRUE(R.AtEnd());
+}
+
+TEST(Wire, ReadsDictionariesByNameAndVariantsOfTheThreeTypes) {
+  // {"org.freedesktop.appearance": {"color-scheme": <uint32 1>, "accent": <(ddd)>},
+  //  "org.gnome.desktop.a11y.interface": {"high-contrast": <true>}}
+  TBuilder B;
+  auto Array = [&](const std::function<void()>& Elements) {
+    B.U32(0);
+    const std::size_t LengthAt = B.Bytes.size() - 4;
+    B.Pad(8);
+    const std::size_t Start = B.Bytes.size();
+    Elements();
+    const std::uint32_t Length = static_cast<std::uint32_t>(B.Bytes.size() - Start);
+    std::memcpy(B.Bytes.data() + LengthAt, &Length, 4);
+  };
+  Array([&] {
+    B.Pad(8);
+    B.Str("org.freedesktop.appearance");
+    Array([&] {
+      B.Pad(8);
+      B.Str("color-scheme");
+      B.Sig("u");
+      B.U32(1);
+      B.Pad(8);
+      B.Str("accent");
+      B.Sig("(ddd)");
+      B.Pad(8);
+      B.Bytes.append(24, '\0');
+    });
+    B.Pad(8);
+    B.Str("org.gnome.desktop.a11y.interface");
+    Array([&] {
+      B.Pad(8);
+      B.Str("high-contrast");
+      B.Sig("b");
+      B.U32(1);
+    });
+  });
+  auto Parsed = Wire::Parse(Reply(9, "a{sa{sv}}", B.Bytes));
+  ASSERT_TRUE(Parsed);
+  Wire::TReader R(Parsed->first);
+  const auto Groups = R.Groups();
+  ASSERT_EQ(Groups.size(), 2u);
+  EXPECT_EQ(Groups[0].Name, "org.freedesktop.appearance");
+  ASSERT_EQ(Groups[0].Entries.size(), 2u);
+  EXPECT_EQ(Groups[0].Entries[0].Name, "color-scheme");
+  EXPECT_EQ(Groups[0].Entries[0].Number, 1u);
+  EXPECT_FALSE(Groups[0].Entries[1].Number || Groups[0].Entries[1].Boolean || Groups[0].Entries[1].String);
+  EXPECT_EQ(Groups[1].Entries.at(0).Boolean, true);
+  EXPECT_TRUE(R.AtEnd());
+
+  // A body cut short anywhere is refused, never read past.
+  for (std::size_t Cut = 0; Cut < B.Bytes.size(); Cut += 7) {
+    auto Short = Wire::Parse(Reply(9, "a{sa{sv}}", B.Bytes.substr(0, Cut)));
+    ASSERT_TRUE(Short);
+    Wire::TReader S(Short->first);
+    EXPECT_THROW(S.Groups(), std::runtime_error) << Cut;
+  }
+}

@@ -16,8 +16,9 @@ function figureWrites(executable) {
 
 // What the client area must show: the background, with the writes that fall
 // inside Visible (the part of the client that kept its pixels) over it.
-function expectedClient(writes, width, height, visible = { width, height }) {
-  const pixels = new Uint32Array(width * height).fill(Background);
+// Face: the background's colour, 0xRRGGBB, the light palette's unless given.
+function expectedClient(writes, width, height, visible = { width, height }, face = Background) {
+  const pixels = new Uint32Array(width * height).fill(face);
   for (const [x, y, rgb] of writes)
     if (x >= 0 && y >= 0 && x < Math.min(width, visible.width) && y < Math.min(height, visible.height))
       pixels[y * width + x] = rgb;

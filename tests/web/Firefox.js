@@ -30,10 +30,12 @@ const Preferences = {
 };
 
 class Firefox extends BrowserProcess {
-  static async launch({ executable = process.env.FIREFOX || DefaultExecutable, ratio = 1, width = 900, height = 700 } = {}) {
+  // More: preferences beyond the test profile's own.
+  static async launch({ executable = process.env.FIREFOX || DefaultExecutable, ratio = 1, width = 900, height = 700,
+                        more = {} } = {}) {
     if (typeof WebSocket != 'function') throw new Error('node has no WebSocket: run it with --experimental-websocket');
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'parabola-firefox-'));
-    const prefs = { ...Preferences, 'layout.css.devPixelsPerPx': String(ratio) };
+    const prefs = { ...Preferences, 'layout.css.devPixelsPerPx': String(ratio), ...more };
     fs.writeFileSync(path.join(profile, 'user.js'),
       Object.entries(prefs).map(([k, v]) => `user_pref(${JSON.stringify(k)}, ${JSON.stringify(v)});\n`).join(''));
     const child = spawn(executable, ['--headless', '--no-remote', '--profile', profile, '--remote-debugging-port=0',

@@ -2,9 +2,13 @@
 // The page in Debian's firefox-esr at a pixel ratio: the form at its one CSS
 // size with its client on device pixels, the button holding the keyboard with
 // its focus ring shown, the client blank; then a click and a Space each leave
-// exactly the figure on device pixels, with nothing thrown.
+// exactly the figure on device pixels, with nothing thrown. With --colours,
+// all of it in the colours the person asks for: a dark system theme, or the
+// browser's own colours forced on pages (navy and yellow here), whose CSS
+// Canvas colour is then the face.
 //
-// Usage: node --experimental-websocket FirefoxTest.js --writes NATIVE_FIGURE_WRITES --page DIR RATIO
+// Usage: node --experimental-websocket FirefoxTest.js --writes NATIVE_FIGURE_WRITES --page DIR
+//        [--colours dark|forced] RATIO
 
 const { Firefox } = require('./Firefox');
 const { decodePng } = require('./Png');
@@ -46,8 +50,16 @@ async function expectClient(page, expected, ratio, what) {
     .catch(() => { throw new Error(`${what}:\n  ${found.join('\n  ')}`); });
 }
 
+const Colours = {
+  light: { prefs: {}, face: 0xf0f0f0 },
+  dark: { prefs: { 'ui.systemUsesDarkTheme': 1, 'layout.css.prefers-color-scheme.content-override': 0 }, face: 0x202020 },
+  forced: { prefs: { 'browser.display.document_color_use': 2, 'browser.display.use_system_colors': false,
+                     'browser.display.background_color': '#000080', 'browser.display.foreground_color': '#ffff00' },
+            face: 0x000080 },
+};
+
 async function main() {
-  const options = { ratio: 1 };
+  const options = { ratio: 1, colours: 'light' };
   const argv = process.argv.slice(2);
   for (let i = 0; i < argv.length; ++i) {
     if (argv[i].startsWith('--')) options[argv[i].slice(2)] = argv[++i];
@@ -56,7 +68,9 @@ async function main() {
   const writes = figureWrites(options.writes);
   const ratio = options.ratio;
   const server = await serve({ '/page/': options.page });
-  const browser = await Firefox.launch({ ratio });
+  const colours = Colours[options.colours];
+  check(colours, `unknown colours ${options.colours}`);
+  const browser = await Firefox.launch({ ratio, more: colours.prefs });
   try {
     const page = await browser.page();
     await page.navigate(server.url('/page/'));
@@ -72,14 +86,14 @@ async function main() {
     check(at.focused, 'the button does not have the keyboard');
     check(at.ring, 'the button has the keyboard but shows no focus ring');
     const { width, height } = at.backing;
-    await expectClient(page, expectedClient([], width, height), ratio, 'before a press the client is background only');
+    await expectClient(page, expectedClient([], width, height, undefined, colours.face), ratio, 'before a press the client is background only');
 
     await page.click(at.button.x + at.button.width / 2, at.button.y + at.button.height / 2);
-    await expectClient(page, expectedClient(writes, width, height), ratio, 'after a click the client shows the figure');
+    await expectClient(page, expectedClient(writes, width, height, undefined, colours.face), ratio, 'after a click the client shows the figure');
     await page.key(' ');
-    await expectClient(page, expectedClient(writes, width, height), ratio, 'after Space the client shows the figure');
+    await expectClient(page, expectedClient(writes, width, height, undefined, colours.face), ratio, 'after Space the client shows the figure');
     check(page.errors.length === 0, `the page threw: ${page.errors.join('\n')}`);
-    console.log(`firefox at ratio ${ratio}: passed`);
+    console.log(`firefox at ratio ${ratio} in ${options.colours} colours: passed`);
   } finally {
     await browser.close();
     await server.close();

@@ -637,6 +637,45 @@ Cases.phone = async (browser, options) => {
 };
 
 Cases.click = (b, o) => Cases.press(b, o, 'click');
+// Each way a person asks for other colours, emulated while the page runs:
+// the canvas starts again in the palette's face (under forced colours the
+// CSS Canvas colour), no light pixel left on it, and a press draws exactly
+// the figure on that face.
+const MediaCases = [
+  { name: 'dark', features: [{ name: 'prefers-color-scheme', value: 'dark' }], face: 0x202020 },
+  { name: 'more contrast', features: [{ name: 'prefers-contrast', value: 'more' }], face: 0xffffff },
+  { name: 'more contrast, dark',
+    features: [{ name: 'prefers-contrast', value: 'more' }, { name: 'prefers-color-scheme', value: 'dark' }],
+    face: 0x000000 },
+  { name: 'forced colours', features: [{ name: 'forced-colors', value: 'active' }], face: 'Canvas' },
+  { name: 'forced colours, dark',
+    features: [{ name: 'forced-colors', value: 'active' }, { name: 'prefers-color-scheme', value: 'dark' }],
+    face: 'Canvas' },
+  { name: 'light again', features: [], face: 0xf0f0f0 },
+];
+
+Cases.palette = async (browser, options) => {
+  const session = await PageSession.open(browser, options.url, options.ratio);
+  const { page } = session;
+  const { width, height } = await session.clientSize();
+  for (const media of MediaCases) {
+    await page.send('Emulation.setEmulatedMedia', { features: media.features });
+    const face = media.face !== 'Canvas' ? media.face : await page.evaluate(`(() => {
+      const e = document.createElement('div');
+      e.style.cssText = 'forced-color-adjust: none; background-color: Canvas';
+      document.body.append(e);
+      const [r, g, b] = getComputedStyle(e).backgroundColor.match(/\\d+/g).map(Number);
+      e.remove();
+      return (r << 16) | (g << 8) | b;
+    })()`);
+    await session.expectClient(expectedClient([], width, height, undefined, face), `${media.name}: the face`);
+    await session.key('Space');
+    await session.expectClient(expectedClient(options.writes, width, height, undefined, face),
+      `${media.name}: the figure on the face`);
+  }
+  session.checkNoErrors();
+};
+
 Cases.space = (b, o) => Cases.press(b, o, 'space');
 Cases.enter = (b, o) => Cases.press(b, o, 'enter');
 

@@ -75,6 +75,10 @@ void THeadlessWindowSystem::HandleMessage() {
 
 void THeadlessWindowSystem::Post(std::function<void()> Event) { Queue.push_back(std::move(Event)); }
 
+void THeadlessWindowSystem::PostPalette(TPaletteKind Kind) {
+  Post([Kind] { DesktopPaletteChanged(Kind); });
+}
+
 void THeadlessWindowSystem::PostInput(TForm& Form, const TInputEvent& Event) {
   Post([&Form, Event] { Application.DispatchInput(Form, Event); });
 }

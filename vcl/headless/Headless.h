@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "DesktopPalette.h"
 #include "Input.h"
 #include "WindowSystem.h"
 
@@ -41,6 +42,8 @@ public:
   // Queued for HandleMessage, in order.
   void Post(std::function<void()> Event);
   void PostInput(TForm& Form, const TInputEvent& Event);
+  // The desktop asks for another palette: said as the next event.
+  void PostPalette(TPaletteKind Kind);
   std::size_t Pending() const { return Queue.size(); }
 
   // The window of a form, null while it has none.
@@ -73,6 +76,7 @@ public:
   int PixelsPerInch() const override { return Ppi; }
   // A box sized by its contents takes its new size; all is repainted.
   void Refitted() override;
+  void PaletteChanged() override { Repaint(); }
 
   // The window is on a screen of another density now.
   void SetPixelsPerInch(int PixelsPerInch);

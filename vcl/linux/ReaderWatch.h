@@ -9,8 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "EventSources.h"
-#include "Wire.h"
+#include "SessionBus.h"
 
 // Whether Address may be handed to the D-Bus library as the accessibility
 // bus: local sockets only, since other kinds may start a program or reach
@@ -18,7 +17,7 @@
 // address quoted and cut short, and each address only once a run.
 bool AccessibilityAddressAllowed(const std::string& Address);
 
-class TReaderWatch : public TEventSource {
+class TReaderWatch : public TBusListener {
 public:
   // Wanted(Address) when the accessibility bus at Address is to be used;
   // Wanted("") when it no longer is.
@@ -27,26 +26,18 @@ public:
   TReaderWatch(const TReaderWatch&) = delete;
   TReaderWatch& operator=(const TReaderWatch&) = delete;
 
-  // Connects to the session bus and asks; false, and nothing done, where there
-  // is no session bus to ask.
+  // Asks on the session bus (SessionBus.h); false, and nothing done, where
+  // there is no session bus to ask.
   bool Start();
 
-  TWant Wanted() override;
-  void Dispatch() override;
+  void Handle(const Wire::TMessage& M) override;
 
 private:
-  void Send(std::string Message);
-  void Read();
-  void Handle(const Wire::TMessage& M);
   void AskStatus();
   void SetEnabled(bool Enabled);
-  void Stop();
 
   std::function<void(const std::string&)> OnWanted;
-  int Fd = -1;
-  bool Authenticated = false;
-  std::string In, Out;
-  std::uint32_t Serial = 0;
+  bool Listening = false;
   std::uint32_t OwnerQuery = 0, StatusQuery = 0, AddressQuery = 0;
   bool StatusStale = false;  // changed while StatusQuery was out
   std::string Owner;         // the unique name owning the status, when known

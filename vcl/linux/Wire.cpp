@@ -118,9 +118,15 @@ TShape ShapeOf(std::string_view Signature, std::size_t At) {
 
 std::string Call(std::uint32_t Serial, std::string_view Destination, std::string_view Path,
                  std::string_view Interface, std::string_view Member, const std::vector<std::string>& Arguments,
-                 bool NoAutoStart) {
+                 bool NoAutoStart, bool AsOneArray) {
   std::string Body;
+  // The array's length, then its strings, which need no padding after it.
+  if (AsOneArray) PutUint32(Body, 0);
   for (const std::string& A : Arguments) PutString(Body, A);
+  if (AsOneArray) {
+    const std::uint32_t Length = static_cast<std::uint32_t>(Body.size() - 4);
+    std::memcpy(Body.data(), &Length, 4);
+  }
 
   std::string Out;
   Out.push_back(HostIsBig() ? 'B' : 'l');
@@ -136,7 +142,10 @@ std::string Call(std::uint32_t Serial, std::string_view Destination, std::string
   PutField(Fields, FieldInterface, 's', Interface);
   PutField(Fields, FieldMember, 's', Member);
   PutField(Fields, FieldDestination, 's', Destination);
-  if (!Arguments.empty()) PutField(Fields, FieldSignature, 'g', std::string(Arguments.size(), 's'));
+  if (AsOneArray)
+    PutField(Fields, FieldSignature, 'g', "as");
+  else if (!Arguments.empty())
+    PutField(Fields, FieldSignature, 'g', std::string(Arguments.size(), 's'));
   PutUint32(Out, static_cast<std::uint32_t>(Fields.size()));
   Out += Fields;
   Pad(Out, 8);
@@ -315,28 +324,52 @@ void TReader::Skip(std::string_view Types, TNesting Within) {
   }
 }
 
-std::vector<TReader::TEntry> TReader::Dictionary() {
+TReader::TValue TReader::Variant(TNesting Within) {
+  TValue V;
+  const std::string Sig = Signature();
+  if (Sig == "b") {
+    V.Boolean = Boolean();
+  } else if (Sig == "u") {
+    V.Number = Uint32();
+  } else if (Sig == "s") {
+    V.String = String();
+  } else {
+    if (Sig.empty() || ShapeOf(Sig, 0).End != Sig.size()) throw std::runtime_error("bad variant signature");
+    Skip(Sig, {Within.Arrays, Within.Structs, Within.Total + 1});
+  }
+  return V;
+}
+
+template <class T, class F>
+std::vector<T> TReader::Elements(F Read) {
   const std::uint32_t Length = Uint32();
   Align(8);
   const std::size_t End = Pos + Length;
-  std::vector<TEntry> Out;
+  std::vector<T> Out;
   while (Pos < End) {
     Align(8);
-    TEntry E;
-    E.Name = String();
-    const std::string Sig = Signature();
-    if (Sig == "b") {
-      E.Boolean = Boolean();
-    } else if (Sig == "s") {
-      E.String = String();
-    } else {
-      if (Sig.empty() || ShapeOf(Sig, 0).End != Sig.size()) throw std::runtime_error("bad variant signature");
-      // In the array, in its entry, in the variant.
-      Skip(Sig, {1, 1, 3});
-    }
-    Out.push_back(std::move(E));
+    Out.push_back(Read());
   }
   return Out;
+}
+
+std::vector<TReader::TEntry> TReader::Dictionary(TNesting Within) {
+  return Elements<TEntry>([&] {
+    TEntry E;
+    E.Name = String();
+    // In the array, in its entry.
+    static_cast<TValue&>(E) = Variant({Within.Arrays + 1, Within.Structs + 1, Within.Total + 2});
+    return E;
+  });
+}
+
+std::vector<TReader::TGroup> TReader::Groups() {
+  return Elements<TGroup>([&] {
+    TGroup G;
+    G.Name = String();
+    G.Entries = Dictionary({1, 1, 2});
+    return G;
+  });
 }
 
 }  // namespace Wire

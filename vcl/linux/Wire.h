@@ -16,11 +16,11 @@ namespace Wire {
 
 enum : std::uint8_t { MethodCall = 1, MethodReturn = 2, Error = 3, Signal = 4 };
 
-// A method call whose arguments are all strings. NoAutoStart: the bus must
-// not start a service to answer it.
+// A method call whose arguments are all strings, or, AsOneArray, one array
+// of them (as). NoAutoStart: the bus must not start a service to answer it.
 std::string Call(std::uint32_t Serial, std::string_view Destination, std::string_view Path,
                  std::string_view Interface, std::string_view Member, const std::vector<std::string>& Arguments,
-                 bool NoAutoStart);
+                 bool NoAutoStart, bool AsOneArray = false);
 
 struct TMessage {
   std::uint8_t Type = 0;
@@ -62,17 +62,31 @@ public:
   // Passes over values of the complete types Types lists, however they
   // nest within the limits. Within is how deep in containers they stand.
   void Skip(std::string_view Types, TNesting Within = {0, 0, 0});
-  // a{sv}: each entry's name and, where the value is a boolean or a string,
-  // that value; other values are skipped.
-  struct TEntry {
-    std::string Name;
+  // v: its value where it is a boolean, a uint32 or a string; a value of any
+  // other type is passed over. Within is how deep in containers it stands.
+  struct TValue {
     std::optional<bool> Boolean;
+    std::optional<std::uint32_t> Number;
     std::optional<std::string> String;
   };
-  std::vector<TEntry> Dictionary();
+  TValue Variant(TNesting Within = {0, 0, 0});
+  // a{sv}: each entry's name and value, read as Variant reads it.
+  struct TEntry : TValue {
+    std::string Name;
+  };
+  std::vector<TEntry> Dictionary(TNesting Within = {0, 0, 0});
+  // a{sa{sv}}: dictionaries by name.
+  struct TGroup {
+    std::string Name;
+    std::vector<TEntry> Entries;
+  };
+  std::vector<TGroup> Groups();
   std::vector<std::string> Strings();  // as
 
 private:
+  // An array of 8-aligned elements (dictionary entries), each read by Read.
+  template <class T, class F>
+  std::vector<T> Elements(F Read);
   const char* Take(std::size_t N);
   std::string_view Data;
   bool Big;

@@ -379,6 +379,15 @@ void TWlFormWindow::Refitted() {
   CommitNeeded = true;
 }
 
+// The frame and the client area, its buttons with it, painted afresh on the
+// buffer the window has.
+void TWlFormWindow::PaletteChanged() {
+  if (!Mapped || Image.Width() <= 0) return;
+  PaintClient(ClientRect());
+  PaintFrame();
+  Damage = Image.Bounds();
+}
+
 // ---- pixels -------------------------------------------------------------------
 
 void TWlFormWindow::SetPixel(int X, int Y, TColor Color) {

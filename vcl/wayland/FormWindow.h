@@ -47,6 +47,7 @@ public:
   bool FrameExtents(int& Left, int& Right, int& Top, int& Bottom) override;
   bool DrawnTitleBar(TTitleBar& Bar) const override;
   void PressTitleBox(TTitleBox Box) override;
+  void PaletteChanged() override;
 
   // What changed since the last present reaches the compositor.
   void Present();

@@ -10,8 +10,10 @@ namespace {
 // At scale 1, in pixels.
 constexpr int BorderWidth = 4, TitleBarHeight = 24, CornerLength = 16, CaptionHeight = 12;
 
-constexpr TColor ActiveBar = 0x3B3B3B, InactiveBar = 0x9A9A9A, Outline = 0x202020, BoxDown = 0x5E5E5E;
-constexpr TColor ActiveText = 0xFFFFFF, InactiveText = 0xEEEEEE;
+// The palette's, so that the frame follows the desktop's colours with the client.
+constexpr TColor ActiveBar = clActiveCaption, InactiveBar = clInactiveCaption, Outline = clWindowFrame,
+                 BoxDown = clHighlight;
+constexpr TColor ActiveText = clCaptionText, InactiveText = clInactiveCaptionText;
 
 int Scaled(int Value, double Scale) { return std::max(1, static_cast<int>(std::lround(Value * Scale))); }
 

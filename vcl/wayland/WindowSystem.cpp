@@ -8,6 +8,7 @@
 #include "Connection.h"
 #include "FormWindow.h"
 #include "ImagePainter.h"
+#include "PortalPalette.h"
 #include "WindowSystemRegistry.h"
 
 namespace {
@@ -25,6 +26,7 @@ public:
   }
 
   std::unique_ptr<TFormDriver> CreateFormWindow(TForm& Form, TFormDriver* Owner) override {
+    Palette.TakeWaiting();
     return std::make_unique<TWlFormWindow>(Connection, Form, static_cast<TWlFormWindow*>(Owner));
   }
 
@@ -33,6 +35,8 @@ public:
   void Present() override { Connection.PresentAll(); }
 
 private:
+  // Asked first, so that the portal answers while the compositor is asked its questions.
+  TPortalPalette Palette;
   TWlConnection Connection;
 };
 

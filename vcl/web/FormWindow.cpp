@@ -51,6 +51,11 @@ void TWebFormWindow::Refitted() {
   Form.ClientErased(0, 0, ClientWidth(), ClientHeight());
 }
 
+void TWebFormWindow::PaletteChanged() {
+  web_set_form_face(IdOf(this), ColorToRGB(Form.Color));
+  Form.ClientErased(0, 0, ClientWidth(), ClientHeight());
+}
+
 std::unique_ptr<TWindowDriver> TWebFormWindow::CreateButton(TButton& Button) {
   return std::make_unique<TWebButtonWindow>(Button, IdOf(this));
 }

@@ -21,6 +21,7 @@ public:
   int PixelsPerInch() const override;
   // The form's font, and its client area as background.
   void Refitted() override;
+  void PaletteChanged() override;
   // The page's pixel ratio changed: the form is told its new density.
   void DensityChanged();
 

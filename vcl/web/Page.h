@@ -31,4 +31,14 @@ void web_destroy_button(std::intptr_t Id);
 void web_focus_button(std::intptr_t Id);
 
 void web_show_error_box(const char* Title, const char* Message);
+
+// What the page's media queries say the person asks for: 0 light, 1 dark,
+// 2 high contrast light, 3 high contrast dark, 4 the browser's forced
+// colours, whose face and text (Canvas, CanvasText) go into Colors as 0xBBGGRR.
+int web_desktop_palette(std::uint32_t Colors[2]);
+// The page's own frame, buttons and box in the palette's colours, each 0xBBGGRR.
+void web_use_palette(std::uint32_t Face, std::uint32_t Text, std::uint32_t Light, std::uint32_t Shadow,
+                     std::uint32_t Dark, std::uint32_t Caption, std::uint32_t CaptionText);
+// The form's face is Background now, and its client all background.
+void web_set_form_face(std::intptr_t Id, std::uint32_t Background);
 }

@@ -259,6 +259,50 @@ mergeInto(LibraryManager.library, {
   },
 
   web_pixel_ratio__deps: ['$WebPage'],
+  // The person's wishes as the media queries say them, followed by listeners.
+  web_desktop_palette__deps: ['$WebPage'],
+  web_desktop_palette: function (colours) {
+    const matches = query => matchMedia(query).matches;
+    if (!WebPage.paletteWatched) {
+      WebPage.paletteWatched = true;
+      ['(prefers-color-scheme: dark)', '(prefers-contrast: more)', '(forced-colors: active)'].forEach(query =>
+        matchMedia(query).addEventListener('change', () => _web_palette_changed()));
+    }
+    if (matches('(forced-colors: active)')) {
+      // The CSS system colours as this browser resolves them, on an element
+      // the forced colours leave alone.
+      const probe = WebPage.element('div', '', document.body);
+      probe.style.cssText = 'position: absolute; visibility: hidden; forced-color-adjust: none; ' +
+                            'background-color: Canvas; color: CanvasText';
+      const style = getComputedStyle(probe);
+      const bgr = text => {
+        const [r, g, b] = (text.match(/\d+(\.\d+)?/g) || [0, 0, 0]).map(Number);
+        return (r | (g << 8) | (b << 16)) >>> 0;
+      };
+      HEAPU32[colours >> 2] = bgr(style.backgroundColor);
+      HEAPU32[(colours >> 2) + 1] = bgr(style.color);
+      probe.remove();
+      return 4;
+    }
+    const dark = matches('(prefers-color-scheme: dark)');
+    return matches('(prefers-contrast: more)') ? (dark ? 3 : 2) : (dark ? 1 : 0);
+  },
+
+  web_use_palette__deps: ['$WebPage'],
+  web_use_palette: function (face, text, light, shadow, dark, caption, captionText) {
+    const style = document.documentElement.style, css = c => `rgb(${WebPage.rgb(c).join(',')})`;
+    Object.entries({ face, text, light, shadow, dark, caption, 'caption-text': captionText })
+      .forEach(([name, colour]) => style.setProperty(`--${name}`, css(colour)));
+  },
+
+  web_set_form_face__deps: ['$WebPage', 'web_clear_form'],
+  web_set_form_face: function (id, background) {
+    const form = WebPage.forms[id];
+    form.background = 0xff000000 | background;
+    form.client.style.background = `rgb(${WebPage.rgb(background).join(',')})`;
+    _web_clear_form(id);
+  },
+
   web_pixel_ratio: function () {
     return WebPage.ratio();
   },

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "Application.h"
+#include "DesktopPalette.h"
 #include "ButtonWindow.h"
 #include "FontPixels.h"
 #include "FormWindow.h"
@@ -20,8 +21,23 @@
 
 namespace {
 
+// What the page asks for now becomes the palette, and the page's own parts take it.
+void FollowPage() {
+  std::uint32_t Colors[2] = {0, 0};
+  const int Kind = web_desktop_palette(Colors);
+  if (Kind == 4)
+    DesktopPaletteChanged(DesktopColors(Colors[0], Colors[1]));
+  else if (Kind >= 0 && Kind < 4)
+    DesktopPaletteChanged(static_cast<TPaletteKind>(Kind));
+  const TPalette& P = PaletteOf(CurrentPalette());
+  web_use_palette(P.BtnFace, P.WindowText, P.BtnHighlight, P.BtnShadow, P.DkShadow, P.ActiveCaption, P.CaptionText);
+}
+
 class TWebWindowSystem : public TWindowSystem {
 public:
+  // Before any form is made, so that the first frame is in the page's colours.
+  TWebWindowSystem() { FollowPage(); }
+
   // The page's device pixels are the screen's: N of them per CSS pixel make N x 96 dpi.
   int NewWindowPixelsPerInch() override { return static_cast<int>(std::lround(96 * web_pixel_ratio())); }
 
@@ -79,6 +95,9 @@ EMSCRIPTEN_KEEPALIVE void web_button_click(TWebButtonWindow* Window) {
   TButton& Button = Window->Button;
   Application.HandleEvent(&Button, [&Button] { Button.Click(); });
 }
+
+// A media query on the colours the person asks for changed.
+EMSCRIPTEN_KEEPALIVE void web_palette_changed() { Application.HandleEvent(nullptr, FollowPage); }
 
 EMSCRIPTEN_KEEPALIVE void web_form_density_changed(TWebFormWindow* Window) {
   Application.HandleEvent(&Window->Form, [Window] { Window->DensityChanged(); });

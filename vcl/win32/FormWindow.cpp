@@ -204,6 +204,19 @@ LRESULT CALLBACK TWinFormWindow::Procedure(HWND Window, UINT Message, WPARAM W, 
   return Self->Dispatch(Message, W, L);
 }
 
+// The system tells top-level windows alone: the buttons are told too, and
+// everything is painted afresh in the colours GetSysColor gives now.
+void TWinFormWindow::SystemColorsChanged() {
+  EnumChildWindows(
+      Handle,
+      [](HWND Child, LPARAM) {
+        SendMessageW(Child, WM_SYSCOLORCHANGE, 0, 0);
+        return TRUE;
+      },
+      0);
+  RedrawWindow(Handle, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
 LRESULT TWinFormWindow::Dispatch(UINT Message, WPARAM W, LPARAM L) {
   switch (Message) {
     case WM_ERASEBKGND: {
@@ -273,6 +286,15 @@ LRESULT TWinFormWindow::Dispatch(UINT Message, WPARAM W, LPARAM L) {
     case WordsChangedMessage:
       AnnounceWordsChanged(Handle);
       return 0;
+    case WM_SYSCOLORCHANGE:
+      SystemColorsChanged();
+      return 0;
+    case WM_SETTINGCHANGE:
+      // A contrast theme switched on or off; the light or dark preference
+      // (ImmersiveColorSet) is not taken, as the system's own buttons keep
+      // their colours under it.
+      if (W == SPI_SETHIGHCONTRAST) SystemColorsChanged();
+      break;
     case WM_CLOSE:
       Guarded(&Form, [this] { Form.Close(); });
       return 0;

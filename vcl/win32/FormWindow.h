@@ -43,6 +43,7 @@ private:
   static LRESULT CALLBACK Procedure(HWND Window, UINT Message, WPARAM W, LPARAM L);
   LRESULT Dispatch(UINT Message, WPARAM W, LPARAM L);
   void FocusButton();
+  void SystemColorsChanged();
   HWND AppWindow;
   TWinFonts& Fonts;
   const bool Main;

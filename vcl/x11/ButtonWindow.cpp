@@ -30,6 +30,12 @@ void TXButtonWindow::Fit() {
   XClearArea(Dpy, W, 0, 0, 0, 0, True);
 }
 
+void TXButtonWindow::PaletteChanged() {
+  if (!W) return;
+  XSetWindowBackground(C.Dpy, W, C.Pixel(clBtnFace));
+  XClearArea(C.Dpy, W, 0, 0, 0, 0, True);
+}
+
 // The pointer's events reach the form in its own coordinates; the crossings
 // say only inside or outside.
 void TXButtonWindow::HandleEvent(const XEvent& E) {

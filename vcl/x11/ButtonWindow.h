@@ -15,6 +15,7 @@ public:
   void WindowDestroyed() override { TXWindow::WindowDestroyed(); }
   void Fit() override;
   void Repaint() override;
+  void PaletteChanged() override;
   void HandleEvent(const XEvent& Event) override;
   TControl& Control() const override;
 

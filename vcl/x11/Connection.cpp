@@ -58,7 +58,8 @@ constexpr int MaxQueuedSent = 1024;
 // mapping, parent, focus, contents or size; the place a window manager may
 // claim is asked of the server when wanted. Client messages (WM_DELETE_WINDOW
 // among them) are anyone's to send. Of the properties only the frame's
-// extents are read; the root's resources are read once a run of changes is over.
+// extents and the settings manager's are read; the root's resources are read
+// once a run of changes is over.
 bool WorthQueueing(const XEvent& E) {
   TXConnection* C = Filtering;
   if (!C) return true;
@@ -82,7 +83,9 @@ bool WorthQueueing(const XEvent& E) {
     }
   }
   if (E.type != PropertyNotify) return true;
-  if (E.xproperty.window != C->Root) return E.xproperty.atom == C->A._NET_FRAME_EXTENTS;
+  if (E.xproperty.window != C->Root)
+    return E.xproperty.atom == C->A._NET_FRAME_EXTENTS ||
+           (C->SettingsProperty != None && E.xproperty.atom == C->SettingsProperty);
   if (E.xproperty.atom == XA_RESOURCE_MANAGER) C->ResourcesNoticed = true;
   return false;
 }
@@ -289,7 +292,7 @@ unsigned long TXConnection::Pixel(TColor Color) {
   if (Vis->c_class == TrueColor)
     return ChannelBits(R, Vis->red_mask) | ChannelBits(G, Vis->green_mask) | ChannelBits(B, Vis->blue_mask);
   // Every other visual maps pixels through the colour map, DirectColor too.
-  auto It = AllocatedPixels.find(Color);
+  auto It = AllocatedPixels.find(Rgb);
   if (It != AllocatedPixels.end()) return It->second;
   XColor C{};
   C.red = static_cast<unsigned short>(R * 257);
@@ -297,7 +300,7 @@ unsigned long TXConnection::Pixel(TColor Color) {
   C.blue = static_cast<unsigned short>(B * 257);
   C.flags = DoRed | DoGreen | DoBlue;
   unsigned long P = XAllocColor(Dpy, Cmap, &C) ? C.pixel : NearestPixel(R, G, B);
-  AllocatedPixels[Color] = P;
+  AllocatedPixels[Rgb] = P;
   return P;
 }
 

@@ -7,6 +7,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -64,6 +65,8 @@ public:
   // Set when the server says the root's resources changed; such notices are
   // not queued, so that a run of them is one reading.
   bool ResourcesNoticed = false;
+  // The settings manager's property, where one is followed (XSettings.h).
+  Atom SettingsProperty = None;
   // Property on W as 32-bit items of Type, at most MaxItems of them: empty
   // when it is missing or of another type or format.
   std::vector<long> Property32(Window W, Atom Property, Atom Type, long MaxItems);
@@ -92,7 +95,7 @@ private:
   std::unordered_map<Window, TXWindow*> Windows;
   std::map<std::string, std::unique_ptr<TXFont>> Fonts;
   std::map<TColor, XftColor> TextColors;
-  std::map<TColor, unsigned long> AllocatedPixels;  // for visuals without fixed masks
+  std::map<std::uint32_t, unsigned long> AllocatedPixels;  // by value, for visuals without fixed masks
   std::vector<XColor> MapColors;                     // the colour map as read once it was full
   unsigned long NearestPixel(unsigned R, unsigned G, unsigned B);
 };

@@ -231,6 +231,14 @@ void TXFormWindow::Refitted() {
   XClearArea(C.Dpy, W, 0, 0, 0, 0, True);
 }
 
+// The server paints the new background and exposes the client area, which
+// tells the form as any repaint does.
+void TXFormWindow::PaletteChanged() {
+  if (!W) return;
+  XSetWindowBackground(C.Dpy, W, C.Pixel(Form.Color));
+  XClearArea(C.Dpy, W, 0, 0, 0, 0, True);
+}
+
 void TXFormWindow::Show(TShowCommand Command) {
   XWMHints Hints{};
   Hints.flags = InputHint | StateHint;

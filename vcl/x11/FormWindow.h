@@ -29,6 +29,7 @@ public:
   // X has one density for the whole screen.
   int PixelsPerInch() const override;
   void Refitted() override;
+  void PaletteChanged() override;
   // The screen's density changed: the form is told.
   void DensityChanged();
 

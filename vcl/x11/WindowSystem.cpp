@@ -13,10 +13,16 @@
 #include "EventSources.h"
 #include "Font.h"
 #include "FormWindow.h"
+#include "PortalPalette.h"
+#include "XSettings.h"
 #include "XPainter.h"
 #include "WindowSystemRegistry.h"
 
-TXWindowSystem::TXWindowSystem(const std::string& Title) : Connection(std::make_unique<TXConnection>(Title)) {
+TXWindowSystem::TXWindowSystem(const std::string& Title)
+    : Palette([this] { PortalSilent(); }), Connection(std::make_unique<TXConnection>(Title)),
+      Settings(std::make_unique<TXSettingsWatch>(*Connection)) {
+  Ready = true;
+  if (NoPortal) Settings->Start();
   StartAtspi();
 }
 
@@ -29,6 +35,7 @@ TTextExtent TXWindowSystem::MeasureText(const TFont& AFont, std::string_view Utf
 }
 
 std::unique_ptr<TFormDriver> TXWindowSystem::CreateFormWindow(TForm& Form, TFormDriver* Owner) {
+  Palette.TakeWaiting();
   TXErrorTrap Trap(*Connection);
   auto Driver = std::make_unique<TXFormWindow>(*this, *Connection, Form, static_cast<TXFormWindow*>(Owner));
   FormWindows.push_back(Driver.get());
@@ -53,6 +60,7 @@ void TXWindowSystem::HandleMessage() {
   }
   XEvent E;
   XNextEvent(Connection->Dpy, &E);
+  if (Settings->Handle(E)) return;
   TXWindow* Target = Connection->Find(E.xany.window);
   if (!Target) return;
   // The handler may close the form and so free Target: the sender is taken first.
@@ -60,6 +68,12 @@ void TXWindowSystem::HandleMessage() {
 }
 
 void TXWindowSystem::Present() { XFlush(Connection->Dpy); }
+
+// No portal answers: the settings manager's theme is the palette.
+void TXWindowSystem::PortalSilent() {
+  NoPortal = true;
+  if (Ready) Settings->Start();
+}
 
 void TXWindowSystem::Forget(const TXFormWindow& Gone) { std::erase(FormWindows, &Gone); }
 

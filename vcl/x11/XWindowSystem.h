@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "PortalPalette.h"
 #include "WindowSystem.h"
 
 class TXConnection;
 class TXFormWindow;
+class TXSettingsWatch;
 
 class TXWindowSystem : public TWindowSystem {
 public:
@@ -30,7 +32,13 @@ public:
 private:
   // X has one density for the screen: every form is told of a new one.
   void ResourcesChanged();
+  void PortalSilent();
 
+  // Before the portal's reader, which may say at once that no portal answers.
+  bool NoPortal = false, Ready = false;
+  // Asked first, so that the portal answers while the server is asked its questions.
+  TPortalPalette Palette;
   std::unique_ptr<TXConnection> Connection;
+  std::unique_ptr<TXSettingsWatch> Settings;
   std::vector<TXFormWindow*> FormWindows;
 };

@@ -13,6 +13,7 @@
 
 #include "FuzzOne.h"
 #include "ReaderWatch.h"
+#include "SessionBus.h"
 
 namespace {
 
@@ -60,10 +61,10 @@ std::string FuzzOne(std::string_view Input) {
     if (send(Peer, Input.data(), Length, MSG_NOSIGNAL) < 0) break;
     Input.remove_prefix(Length);
     Drain(Peer);
-    Watch.Dispatch();
+    SessionBus().Dispatch();
   }
   // What a turn left in the socket is read in the turns after it.
-  for (int Turn = 0; Turn < 4; ++Turn) Watch.Dispatch();
+  for (int Turn = 0; Turn < 4; ++Turn) SessionBus().Dispatch();
   close(Peer);
   return Fault;
 }

@@ -33,6 +33,17 @@ std::string FuzzOne(std::string_view Input) {
       } catch (const std::runtime_error&) {
       }
       try {
+        Wire::TReader(M).Groups();
+      } catch (const std::runtime_error&) {
+      }
+      try {
+        Wire::TReader R(M);
+        R.String();
+        R.String();
+        R.Variant();
+      } catch (const std::runtime_error&) {
+      }
+      try {
         Wire::TReader R(M);
         R.Skip(M.Signature);
       } catch (const std::runtime_error&) {

@@ -1,0 +1,75 @@
+#include "PortalPalette.h"
+
+#include "DesktopPalette.h"
+
+namespace {
+
+// Where the settings are, and the two namespaces asked for.
+struct {
+  const char *Name, *Path, *Interface;
+} constexpr Portal{"org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+                   "org.freedesktop.portal.Settings"};
+constexpr const char *Appearance = "org.freedesktop.appearance", *GnomeA11y = "org.gnome.desktop.a11y.interface";
+
+}  // namespace
+
+TPortalPalette::TPortalPalette(std::function<void()> Unanswered) : OnUnanswered(std::move(Unanswered)) {
+  TSessionBus& Bus = SessionBus();
+  if (!Bus.Listen(*this)) {
+    if (OnUnanswered) OnUnanswered();
+    return;
+  }
+  Listening = true;
+  Bus.CallBus("AddMatch", {std::string("type='signal',interface='") + Portal.Interface +
+                           "',member='SettingChanged',path='" + Portal.Path + "'"});
+  // A portal started later, or again, is asked then.
+  Bus.WatchOwner(Portal.Name);
+  Ask();
+}
+
+TPortalPalette::~TPortalPalette() {
+  if (Listening) SessionBus().Forget(*this);
+}
+
+void TPortalPalette::Ask() {
+  Query = SessionBus().Call(Portal.Name, Portal.Path, Portal.Interface, "ReadAll", {Appearance, GnomeA11y}, true,
+                            true);
+}
+
+void TPortalPalette::TakeWaiting() {
+  if (Listening && Query) SessionBus().Dispatch();
+}
+
+void TPortalPalette::Handle(const Wire::TMessage& M) {
+  Wire::TReader R(M);
+  if (M.Type == Wire::Signal && M.Sender == BusDaemonName && M.Member == "NameOwnerChanged" && M.Signature == "sss") {
+    const std::string Name = R.String(), Old = R.String(), New = R.String();
+    if (Name != Portal.Name) return;
+    Owner.clear();
+    if (!New.empty()) Ask();
+  } else if (M.Type == Wire::Signal && !Owner.empty() && M.Sender == Owner && M.Member == "SettingChanged" &&
+             M.Interface == Portal.Interface && M.Signature == "ssv") {
+    const std::string Namespace = R.String(), Key = R.String();
+    Take(Namespace, Key, R.Variant());
+    Tell();
+  } else if ((M.Type == Wire::MethodReturn || M.Type == Wire::Error) && Query && M.ReplySerial == Query) {
+    Query = 0;
+    if (M.Type != Wire::MethodReturn || M.Signature != "a{sa{sv}}") {
+      if (OnUnanswered) OnUnanswered();
+      return;
+    }
+    Owner = M.Sender;
+    Contrast.reset();
+    for (const Wire::TReader::TGroup& G : R.Groups())
+      for (const Wire::TReader::TEntry& E : G.Entries) Take(G.Name, E.Name, E);
+    Tell();
+  }
+}
+
+void TPortalPalette::Take(const std::string& Namespace, const std::string& Key, const Wire::TReader::TValue& Value) {
+  if (Namespace == Appearance && Key == "color-scheme" && Value.Number) PreferDark = *Value.Number == 1;
+  if (Namespace == Appearance && Key == "contrast" && Value.Number) Contrast = *Value.Number == 1;
+  if (Namespace == GnomeA11y && Key == "high-contrast" && Value.Boolean) GnomeContrast = *Value.Boolean;
+}
+
+void TPortalPalette::Tell() { DesktopPaletteChanged(PaletteFor(PreferDark, Contrast.value_or(GnomeContrast))); }
