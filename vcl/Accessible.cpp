@@ -7,8 +7,6 @@
 #include "StdCtrls.h"
 #include "WindowSystem.h"
 
-TAccessibilityListener* AccessibilityListener = nullptr;
-
 namespace {
 
 std::vector<TForm*> ShownForms() {
@@ -293,4 +291,8 @@ bool TAccessible::DoAction(int Index) const {
   if (!CanDoAction(Index)) return false;
   Press(*static_cast<TButton*>(Object));
   return true;
+}
+
+void TAccessibilityListener::Notified(TAccessibleKind Kind, TComponent& Object, TAccessibleEvent Event, bool On) {
+  Notify(TAccessible(Kind, &Object), Event, On);
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "AccessibleEvents.h"
+
 class TComponent;
 class TForm;
 class TButton;
@@ -38,7 +40,7 @@ struct TAccessibleRect {
 
 class TAccessible {
 public:
-  enum class TKind : char { App = 'a', Frame = 'f', Button = 'b', Drawing = 'd', Text = 't' };
+  using TKind = TAccessibleKind;
 
   static TAccessible ApplicationObject();
   static TAccessible FrameOf(TForm& Form);
@@ -88,6 +90,7 @@ public:
   TForm* Form() const;
 
 private:
+  friend class TAccessibilityListener;
   TAccessible(TKind K, TComponent* O) : FKind(K), Object(O) {}
   // Another form's modal box is up over this one.
   bool Blocked() const;
@@ -95,23 +98,12 @@ private:
   TComponent* Object;
 };
 
-enum class TAccessibleEvent {
-  Activated,            // On: the frame became the active window; off: it stopped being it
-  Focused,              // On: the button got the keyboard focus; off: lost it
-  Pressed,              // the button's face went down (On) or up
-  Shown,                // the frame appeared (On) or went
-  DescriptionChanged,   // the description is now Description()
-};
-
-class TAccessibilityListener {
+// A reader's listener: the components' news as objects of the view. It
+// listens once it is AccessibilityListener (AccessibleEvents.h).
+class TAccessibilityListener : public TAccessibleEventSink {
 public:
-  virtual ~TAccessibilityListener() = default;
   virtual void Notify(const TAccessible& Object, TAccessibleEvent Event, bool On) = 0;
+
+private:
+  void Notified(TAccessibleKind Kind, TComponent& Object, TAccessibleEvent Event, bool On) final;
 };
-
-// Null while no reader listens; the layer then pays only this test.
-extern TAccessibilityListener* AccessibilityListener;
-
-inline void NotifyAccessibility(const TAccessible& Object, TAccessibleEvent Event, bool On = true) {
-  if (AccessibilityListener) AccessibilityListener->Notify(Object, Event, On);
-}

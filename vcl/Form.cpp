@@ -4,7 +4,7 @@
 #include <cctype>
 #include <utility>
 
-#include "Accessible.h"
+#include "AccessibleEvents.h"
 #include "Application.h"
 #include "Description.h"
 #include "PropertyConvert.h"
@@ -112,9 +112,9 @@ void TForm::DensityChanged(int ScreenPpi) {
 }
 
 void TForm::DrawingNotesChanged() {
-  NotifyAccessibility(TAccessible::DrawingOf(*this), TAccessibleEvent::DescriptionChanged);
+  NotifyAccessibility(TAccessibleKind::Drawing, *this, TAccessibleEvent::DescriptionChanged);
   if (TButton* B = FocusedButton())
-    NotifyAccessibility(TAccessible::ButtonOf(*B), TAccessibleEvent::DescriptionChanged);
+    NotifyAccessibility(TAccessibleKind::Button, *B, TAccessibleEvent::DescriptionChanged);
 }
 
 void TForm::Show(TShowCommand Command) {
@@ -139,14 +139,14 @@ void TForm::SetVisible(bool AVisible) {
   if (FVisible == AVisible) return;
   if (!AVisible) SetActive(false);
   FVisible = AVisible;
-  NotifyAccessibility(TAccessible::FrameOf(*this), TAccessibleEvent::Shown, AVisible);
+  NotifyAccessibility(TAccessibleKind::Frame, *this, TAccessibleEvent::Shown, AVisible);
 }
 
 void TForm::SetActive(bool AActive) {
   if (FActive == AActive) return;
   FActive = AActive;
-  NotifyAccessibility(TAccessible::FrameOf(*this), TAccessibleEvent::Activated, AActive);
-  if (TButton* B = FocusedButton()) NotifyAccessibility(TAccessible::ButtonOf(*B), TAccessibleEvent::Focused, AActive);
+  NotifyAccessibility(TAccessibleKind::Frame, *this, TAccessibleEvent::Activated, AActive);
+  if (TButton* B = FocusedButton()) NotifyAccessibility(TAccessibleKind::Button, *B, TAccessibleEvent::Focused, AActive);
 }
 
 void TForm::ClientOrigin(int& X, int& Y) const {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "Accessible.h"
+#include "AccessibleEvents.h"
 #include "Controls.h"
 #include "WindowSystem.h"
 

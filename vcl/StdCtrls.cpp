@@ -1,6 +1,6 @@
 #include "StdCtrls.h"
 
-#include "Accessible.h"
+#include "AccessibleEvents.h"
 #include "WindowSystem.h"
 
 namespace {
@@ -35,7 +35,7 @@ void TButton::Update() {
   const bool Now = (FHeld && Inside) || KeyHeld;
   if (Now == FDown) return;
   FDown = Now;
-  NotifyAccessibility(TAccessible::ButtonOf(*this), TAccessibleEvent::Pressed, FDown);
+  NotifyAccessibility(TAccessibleKind::Button, *this, TAccessibleEvent::Pressed, FDown);
   Changed();
 }
 

@@ -1,0 +1,3 @@
+#include "AccessibleEvents.h"
+
+TAccessibleEventSink* AccessibilityListener = nullptr;
