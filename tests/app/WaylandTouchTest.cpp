@@ -184,6 +184,21 @@ TEST_F(WaylandTouch, ASecondFingerIsIgnoredWhileTheFirstIsDown) {
   EXPECT_TRUE(Shows(true));
 }
 
+// Points as far out as the protocol can say, and ups and moves of fingers
+// never down, neither crash the program nor press anything.
+TEST_F(WaylandTouch, PointsFarOutAndFingersNeverDownChangeNothing) {
+  Send("up 77");
+  Send("motion 78 10 10");
+  Send("down 1 -8388000 8388000");
+  Send("motion 1 8388000 -8388000");
+  Send("motion 1 " + std::to_string(Border + ButtonX) + " " + std::to_string(TitleBar + ButtonY));
+  Up(1);
+  EXPECT_TRUE(Settled());
+  EXPECT_TRUE(Shows(false));
+  Send("cancel");
+  EXPECT_TRUE(Looks(false));
+}
+
 TEST_F(WaylandTouch, TheTitleBarMovesTheWindowWithTheTouchsSerial) {
   Send("down 1 100 12");
   std::string Serial;
