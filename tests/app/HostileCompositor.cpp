@@ -406,6 +406,23 @@ const struct wl_pointer_interface PointerImpl = {
     .release = Destroy,
 };
 
+// A seat's device, kept in Slot until the client lets it go; null when none
+// could be made.
+wl_resource* MakeDevice(wl_client* C, wl_resource* Seat, std::uint32_t Id, const wl_interface* Interface,
+                        const void* Impl, wl_resource*& Slot) {
+  wl_resource* R = wl_resource_create(C, Interface, wl_resource_get_version(Seat), Id);
+  if (!R) {
+    wl_resource_post_no_memory(Seat);
+    return nullptr;
+  }
+  wl_resource_set_implementation(R, Impl, &Slot, [](wl_resource* Gone) {
+    auto* Kept = static_cast<wl_resource**>(wl_resource_get_user_data(Gone));
+    if (*Kept == Gone) *Kept = nullptr;
+  });
+  Slot = R;
+  return R;
+}
+
 const struct wl_seat_interface SeatImpl = {
     .get_pointer =
         [](wl_client* C, wl_resource* R, std::uint32_t Id) {
@@ -415,22 +432,11 @@ const struct wl_seat_interface SeatImpl = {
         },
     .get_keyboard =
         [](wl_client* C, wl_resource* R, std::uint32_t Id) {
-          wl_resource* K = wl_resource_create(C, &wl_keyboard_interface, wl_resource_get_version(R), Id);
-          if (!K) return wl_resource_post_no_memory(R);
-          wl_resource_set_implementation(K, &KeyboardImpl, nullptr, [](wl_resource* Gone) {
-            if (Gone == Keyboard) Keyboard = nullptr;
-          });
-          Keyboard = K;
-          SendKeymap(K);
+          if (wl_resource* K = MakeDevice(C, R, Id, &wl_keyboard_interface, &KeyboardImpl, Keyboard)) SendKeymap(K);
         },
     .get_touch =
         [](wl_client* C, wl_resource* R, std::uint32_t Id) {
-          wl_resource* T = wl_resource_create(C, &wl_touch_interface, wl_resource_get_version(R), Id);
-          if (!T) return wl_resource_post_no_memory(R);
-          wl_resource_set_implementation(T, &TouchImpl, nullptr, [](wl_resource* Gone) {
-            if (Gone == Touch) Touch = nullptr;
-          });
-          Touch = T;
+          MakeDevice(C, R, Id, &wl_touch_interface, &TouchImpl, Touch);
         },
     .release = Destroy,
 };

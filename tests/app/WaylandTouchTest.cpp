@@ -8,13 +8,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <sstream>
 
 #include "Graphics.h"
-#include "ScreenSession.h"
+#include "TestCompositor.h"
 
 namespace {
 
@@ -28,25 +27,15 @@ constexpr int OffX = 200, OffY = 150;  // on the client, off the button, where t
 class WaylandTouch : public testing::Test {
 protected:
   void SetUp() override {
-    const std::string Runtime = Temp.Path() + "/runtime";
-    std::filesystem::create_directories(Runtime);
-    std::filesystem::permissions(Runtime, std::filesystem::perms::owner_all);
-    const TEnvChanges Env{{"XDG_RUNTIME_DIR", Runtime},
-                          {"WAYLAND_DISPLAY", "touch-" + std::to_string(getpid())},
-                          {"WAYLAND_SOCKET", std::nullopt},
-                          {"DISPLAY", std::nullopt},
-                          {"NO_AT_BRIDGE", "1"}};
+    const TEnvChanges Env = TestCompositorEnv(Temp);
     int Pipe[2];
     ASSERT_EQ(pipe2(Pipe, O_CLOEXEC), 0);
     Commands = Pipe[1];
     // The read end alone goes to the compositor, and to nothing started after it.
     fcntl(Pipe[0], F_SETFD, 0);
     Frames = Temp.Path() + "/frame.ppm";
-    Compositor = std::make_unique<TProcess>(
-        std::vector<std::string>{HOSTILE_COMPOSITOR_PATH, "--touch=" + std::to_string(Pipe[0]) + "," + Frames}, Env,
-        Temp.Path() + "/compositor");
+    Compositor = StartTestCompositor({"--touch=" + std::to_string(Pipe[0]) + "," + Frames}, Env, Temp.Path() + "/compositor");
     close(Pipe[0]);
-    ASSERT_TRUE(WaitUntil([&] { return Compositor->Stdout().starts_with("ready\n") || !Compositor->Running(); }));
     ASSERT_TRUE(Compositor->Running()) << Compositor->Stderr();
     Program = std::make_unique<TProcess>(ProgramCommand({PARABOLA_PATH}), Env, Temp.Path() + "/program");
     ASSERT_TRUE(Looks(false)) << Program->Stderr();
