@@ -91,9 +91,7 @@ const wl_pointer_listener PointerListener = {
 const wl_touch_listener TouchListener = {
     .down = [](void* Data, wl_touch*, std::uint32_t Serial, std::uint32_t Time, wl_surface* Surface, std::int32_t Id,
                wl_fixed_t X, wl_fixed_t Y) { Of(Data)->TouchDown(Serial, Time, Surface, Id, X, Y); },
-    .up = [](void* Data, wl_touch*, std::uint32_t Serial, std::uint32_t Time, std::int32_t Id) {
-      Of(Data)->TouchUp(Serial, Time, Id);
-    },
+    .up = [](void* Data, wl_touch*, std::uint32_t, std::uint32_t, std::int32_t Id) { Of(Data)->TouchUp(Id); },
     .motion = [](void* Data, wl_touch*, std::uint32_t, std::int32_t Id, wl_fixed_t X, wl_fixed_t Y) {
       Of(Data)->TouchMotion(Id, X, Y);
     },
@@ -517,10 +515,10 @@ void TWlConnection::TouchDown(std::uint32_t Serial, std::uint32_t Time, wl_surfa
   TouchWindow->TouchDown(Serial, Time, wl_fixed_to_double(X), wl_fixed_to_double(Y));
 }
 
-void TWlConnection::TouchUp(std::uint32_t Serial, std::uint32_t Time, std::int32_t Id) {
+void TWlConnection::TouchUp(std::int32_t Id) {
   if (!Touching || Id != TouchId) return;
   Touching = false;
-  if (TouchWindow) TouchWindow->TouchUp(Serial, Time);
+  if (TouchWindow) TouchWindow->TouchUp();
   TouchWindow = nullptr;
 }
 

@@ -85,7 +85,7 @@ public:
   void PointerButton(std::uint32_t Serial, std::uint32_t Time, std::uint32_t Button, std::uint32_t State);
   void TouchDown(std::uint32_t Serial, std::uint32_t Time, wl_surface* Surface, std::int32_t Id, wl_fixed_t X,
                  wl_fixed_t Y);
-  void TouchUp(std::uint32_t Serial, std::uint32_t Time, std::int32_t Id);
+  void TouchUp(std::int32_t Id);
   void TouchMotion(std::int32_t Id, wl_fixed_t X, wl_fixed_t Y);
   void TouchCancel();
   void KeyboardKeymap(std::uint32_t Format, int Fd, std::uint32_t Size);

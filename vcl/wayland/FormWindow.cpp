@@ -436,24 +436,28 @@ void TWlFormWindow::PointerButton(std::uint32_t Serial, std::uint32_t Time, std:
   }
 }
 
-void TWlFormWindow::TouchDown(std::uint32_t Serial, std::uint32_t Time, double X, double Y) {
+void TWlFormWindow::TouchAt(double X, double Y) {
   TouchX = ToPixel(X);
   TouchY = ToPixel(Y);
   TouchPart = Frame.HitTest(TouchX, TouchY, Image.Width(), Image.Height());
+}
+
+void TWlFormWindow::TouchDown(std::uint32_t Serial, std::uint32_t Time, double X, double Y) {
+  TouchAt(X, Y);
   PrimaryDown(Serial, Time, TouchX, TouchY, TouchPart);
 }
 
 void TWlFormWindow::TouchMotion(double X, double Y) {
-  TouchX = ToPixel(X);
-  TouchY = ToPixel(Y);
-  TouchPart = Frame.HitTest(TouchX, TouchY, Image.Width(), Image.Height());
+  TouchAt(X, Y);
   PrimaryMoved(TouchX, TouchY, TouchPart);
 }
 
-void TWlFormWindow::TouchUp(std::uint32_t, std::uint32_t) { PrimaryUp(TouchX, TouchY, TouchPart); }
+void TWlFormWindow::TouchUp() { PrimaryUp(TouchX, TouchY, TouchPart); }
 
 // The compositor took the touch for a gesture of its own: nothing is clicked.
-void TWlFormWindow::TouchCancel() {
+void TWlFormWindow::TouchCancel() { PrimaryLost(); }
+
+void TWlFormWindow::PrimaryLost() {
   Input({TInputKind::PointerLost});
   if (PressedBox != TFramePart::Client) {
     PressedBox = TFramePart::Client;
@@ -537,10 +541,6 @@ void TWlFormWindow::FrameAction(TFramePart Part) {
 }
 
 void TWlFormWindow::PointerLeave() {
-  Input({TInputKind::PointerLost});
-  if (PressedBox != TFramePart::Client) {
-    PressedBox = TFramePart::Client;
-    PaintFrame();
-  }
+  PrimaryLost();
   PointerPart = TFramePart::Client;
 }

@@ -52,7 +52,7 @@ public:
   // The first finger down acts as the pointer's primary button; Time as above.
   void TouchDown(std::uint32_t Serial, std::uint32_t Time, double X, double Y);
   void TouchMotion(double X, double Y);
-  void TouchUp(std::uint32_t Serial, std::uint32_t Time);
+  void TouchUp();
   void TouchCancel();
   void Input(const TInputEvent& Event);
 
@@ -101,6 +101,10 @@ private:
   void PrimaryMoved(int X, int Y, TFramePart Part);
   void PrimaryDown(std::uint32_t Serial, std::uint32_t Time, int X, int Y, TFramePart Part);
   void PrimaryUp(int X, int Y, TFramePart Part);
+  // The rest of the press will not come; a box held down rises.
+  void PrimaryLost();
+  // Where the touch point is, in buffer pixels, and over which part.
+  void TouchAt(double X, double Y);
   void MapRequest();
 
   TWlConnection& C;
