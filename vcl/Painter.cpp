@@ -1,15 +1,33 @@
 #include "Painter.h"
 
-void TPainter::FocusRect(int X, int Y, int Width, int Height, TColor Color) {
-  if (Width <= 0 || Height <= 0) return;
-  // Round the frame from the top-left corner, one pixel on and one off.
+#include <algorithm>
+
+namespace {
+
+// Rounds the frame from the top-left corner in squares of Line, one on and one
+// off; a side that is no whole number of squares ends at the last whole one.
+void DotFrame(TPainter& P, int X, int Y, int Width, int Height, TColor Color, int Line) {
+  if (Width < Line || Height < Line) return;
   int Step = 0;
   auto Dot = [&](int PX, int PY) {
-    if (Step++ % 2 == 0) FillRect(PX, PY, 1, 1, Color);
+    if (Step++ % 2 == 0) P.FillRect(PX, PY, Line, Line, Color);
   };
-  const int R = X + Width - 1, B = Y + Height - 1;
-  for (int I = X; I <= R; ++I) Dot(I, Y);
-  for (int I = Y + 1; I <= B; ++I) Dot(R, I);
-  for (int I = R - 1; I >= X && B > Y; --I) Dot(I, B);
-  for (int I = B - 1; I > Y && R > X; --I) Dot(X, I);
+  const int R = X + (Width / Line - 1) * Line, B = Y + (Height / Line - 1) * Line;
+  for (int I = X; I <= R; I += Line) Dot(I, Y);
+  for (int I = Y + Line; I <= B; I += Line) Dot(R, I);
+  for (int I = R - Line; I >= X && B > Y; I -= Line) Dot(I, B);
+  for (int I = B - Line; I > Y && R > X; I -= Line) Dot(X, I);
+}
+
+}  // namespace
+
+void TPainter::FocusRect(int X, int Y, int Width, int Height, TColor Color) {
+  DotFrame(*this, X, Y, Width, Height, Color, 1);
+}
+
+void TPainter::FocusRect(int X, int Y, int Width, int Height, TColor Color, int Line) {
+  if (Line <= 1)
+    FocusRect(X, Y, Width, Height, Color);
+  else
+    DotFrame(*this, X, Y, Width, Height, Color, Line);
 }

@@ -11,3 +11,7 @@ constexpr int MinPixelsPerInch = 48, MaxPixelsPerInch = 480;
 // stored one, child controls' places and sizes scale by new/stored text height.
 int ScaleFontHeight(int Height, int ScreenPixelsPerInch, int StoredPixelsPerInch);
 int ScaleByTextHeight(int Value, int NewTextHeight, int StoredTextHeight);
+// The width of the lines the layer draws itself (a button's bevel, its focus
+// rectangle): 1 pixel at 96 dpi, scaled by the font's ratio and rounded to
+// whole pixels, never fewer than 1.
+int ScaleLineWidth(int ScreenPixelsPerInch);

@@ -10,9 +10,20 @@
 //   --later=configure:WxH   once the window shows, a configure of that size
 //   --later=fractional:N    once the window shows, a preferred scale of N/120
 //   --stall                 takes connections and never answers, until killed
+//   --touch=FD,PATH         a touchscreen, driven by the test (below)
 //
 // Once the window shows and has answered the later lie (or 5 s after it), it
-// asks the toplevel to close. When the client has gone, or 30 s after the
+// asks the toplevel to close.
+
+// With --touch the seat has touch too, and the test drives it through lines
+// read from descriptor FD, in the toplevel's surface units:
+//
+//   down ID X Y   motion ID X Y   up ID   cancel   close
+//
+// Every down prints "down <serial>" and every move, minimise and maximise
+// the toplevel asks for prints "move <serial>", "minimize", "maximize". Each
+// buffer the toplevel shows is written to PATH, as a binary PPM, replaced
+// whole; the window is closed only when the test says so. When the client has gone, or 30 s after the
 // start, it prints what it saw and exits:
 //
 //   toplevels <most at once>
@@ -45,12 +56,15 @@ struct TScenario {
   bool NeverConfigure = false;
   bool Stall = false;
   std::string Later;  // "configure" or "fractional"
+  int Commands = -1;  // --touch's descriptor, and where the frames go
+  std::string Frames;
   std::int64_t LaterA = 0, LaterB = 0;
 } Scenario;
 
 wl_display* Display = nullptr;
 wl_client* Client = nullptr;
 wl_resource* Keyboard = nullptr;
+wl_resource* Touch = nullptr;
 wl_resource* Toplevel = nullptr;
 wl_resource* XdgSurface = nullptr;
 wl_resource* ToplevelSurface = nullptr;
@@ -97,9 +111,79 @@ int CloseDue(void*) {
   return 0;
 }
 
+// The buffer the toplevel shows, for the test to look at.
+void WriteFrame(wl_shm_buffer* Shm) {
+  const std::int32_t W = wl_shm_buffer_get_width(Shm), H = wl_shm_buffer_get_height(Shm);
+  const std::int32_t Stride = wl_shm_buffer_get_stride(Shm);
+  if (wl_shm_buffer_get_format(Shm) != WL_SHM_FORMAT_XRGB8888 && wl_shm_buffer_get_format(Shm) != WL_SHM_FORMAT_ARGB8888)
+    return;
+  std::string Out = "P6\n" + std::to_string(W) + " " + std::to_string(H) + "\n255\n";
+  wl_shm_buffer_begin_access(Shm);
+  const auto* Data = static_cast<const unsigned char*>(wl_shm_buffer_get_data(Shm));
+  for (std::int32_t Y = 0; Y < H; ++Y)
+    for (std::int32_t X = 0; X < W; ++X) {
+      std::uint32_t P;
+      std::memcpy(&P, Data + static_cast<std::size_t>(Y) * static_cast<std::size_t>(Stride) + 4 * static_cast<std::size_t>(X), 4);
+      Out += {static_cast<char>(P >> 16), static_cast<char>(P >> 8), static_cast<char>(P)};
+    }
+  wl_shm_buffer_end_access(Shm);
+  const std::string Temp = Scenario.Frames + ".new";
+  std::ofstream(Temp, std::ios::binary) << Out;
+  std::rename(Temp.c_str(), Scenario.Frames.c_str());
+}
+
+// One of the test's lines; a line it cannot read is said on stderr.
+void TouchCommand(const std::string& Line) {
+  char Verb[16] = {};
+  std::int32_t Id = 0;
+  double X = 0, Y = 0;
+  const int Read = std::sscanf(Line.c_str(), "%15s %" SCNd32 " %lf %lf", Verb, &Id, &X, &Y);
+  const std::string V = Verb;
+  const std::uint32_t Time = Serial * 1000;
+  if (V == "close" && Toplevel) {
+    xdg_toplevel_send_close(Toplevel);
+    return;
+  }
+  if (!Touch || !ToplevelSurface) return;
+  if (V == "down" && Read == 4) {
+    std::printf("down %" PRIu32 "\n", Serial);
+    wl_touch_send_down(Touch, Serial++, Time, ToplevelSurface, Id, wl_fixed_from_double(X), wl_fixed_from_double(Y));
+  } else if (V == "motion" && Read == 4) {
+    wl_touch_send_motion(Touch, Time, Id, wl_fixed_from_double(X), wl_fixed_from_double(Y));
+  } else if (V == "up" && Read >= 2) {
+    wl_touch_send_up(Touch, Serial++, Time, Id);
+  } else if (V == "cancel") {
+    wl_touch_send_cancel(Touch);
+    return;
+  } else {
+    std::fprintf(stderr, "hostile_compositor: cannot read \"%s\"\n", Line.c_str());
+    return;
+  }
+  wl_touch_send_frame(Touch);
+  std::fflush(stdout);
+}
+
+int CommandsReady(int Fd, std::uint32_t, void*) {
+  static std::string Pending;
+  char Chunk[512];
+  const ssize_t Got = read(Fd, Chunk, sizeof Chunk);
+  if (Got <= 0) {
+    wl_display_terminate(Display);
+    return 0;
+  }
+  Pending.append(Chunk, static_cast<std::size_t>(Got));
+  for (std::size_t End; (End = Pending.find('\n')) != std::string::npos; Pending.erase(0, End + 1))
+    TouchCommand(Pending.substr(0, End));
+  // A test that sends no line end is not kept in memory for ever.
+  if (Pending.size() > 4096) Pending.clear();
+  return 0;
+}
+
 // The window is on the screen: the keyboard comes to it, and the lie is told.
 void WindowShown() {
   Stage = TStage::Shown;
+  // The test drives a touched window, and closes it itself.
+  if (Scenario.Commands >= 0) return;
   if (Keyboard) {
     wl_array Keys;
     wl_array_init(&Keys);
@@ -186,6 +270,7 @@ const struct wl_surface_interface SurfaceImpl = {
           S->Pending.Set(nullptr);
           S->Current.Set(Buffer);
           if (R != ToplevelSurface) return;
+          if (wl_shm_buffer* Shm = wl_shm_buffer_get(Buffer); Shm && Scenario.Commands >= 0) WriteFrame(Shm);
           if (Stage == TStage::Starting) WindowShown();
           else if (Stage == TStage::LieSent) AskToClose();
         },
@@ -222,15 +307,27 @@ const struct xdg_toplevel_interface ToplevelImpl = {
     .set_title = [](wl_client*, wl_resource*, const char*) {},
     .set_app_id = [](wl_client*, wl_resource*, const char*) {},
     .show_window_menu = [](wl_client*, wl_resource*, wl_resource*, std::uint32_t, std::int32_t, std::int32_t) {},
-    .move = [](wl_client*, wl_resource*, wl_resource*, std::uint32_t) {},
+    .move =
+        [](wl_client*, wl_resource*, wl_resource*, std::uint32_t MoveSerial) {
+          std::printf("move %" PRIu32 "\n", MoveSerial);
+          std::fflush(stdout);
+        },
     .resize = [](wl_client*, wl_resource*, wl_resource*, std::uint32_t, std::uint32_t) {},
     .set_max_size = [](wl_client*, wl_resource*, std::int32_t, std::int32_t) {},
     .set_min_size = [](wl_client*, wl_resource*, std::int32_t, std::int32_t) {},
-    .set_maximized = [](wl_client*, wl_resource*) {},
+    .set_maximized =
+        [](wl_client*, wl_resource*) {
+          std::printf("maximize\n");
+          std::fflush(stdout);
+        },
     .unset_maximized = [](wl_client*, wl_resource*) {},
     .set_fullscreen = [](wl_client*, wl_resource*, wl_resource*) {},
     .unset_fullscreen = [](wl_client*, wl_resource*) {},
-    .set_minimized = [](wl_client*, wl_resource*) {},
+    .set_minimized =
+        [](wl_client*, wl_resource*) {
+          std::printf("minimize\n");
+          std::fflush(stdout);
+        },
 };
 
 const struct xdg_surface_interface XdgSurfaceImpl = {
@@ -303,10 +400,28 @@ void SendKeymap(wl_resource* K) {
 }
 
 const struct wl_keyboard_interface KeyboardImpl = {.release = Destroy};
+const struct wl_touch_interface TouchImpl = {.release = Destroy};
 const struct wl_pointer_interface PointerImpl = {
     .set_cursor = [](wl_client*, wl_resource*, std::uint32_t, wl_resource*, std::int32_t, std::int32_t) {},
     .release = Destroy,
 };
+
+// A seat's device, kept in Slot until the client lets it go; null when none
+// could be made.
+wl_resource* MakeDevice(wl_client* C, wl_resource* Seat, std::uint32_t Id, const wl_interface* Interface,
+                        const void* Impl, wl_resource*& Slot) {
+  wl_resource* R = wl_resource_create(C, Interface, wl_resource_get_version(Seat), Id);
+  if (!R) {
+    wl_resource_post_no_memory(Seat);
+    return nullptr;
+  }
+  wl_resource_set_implementation(R, Impl, &Slot, [](wl_resource* Gone) {
+    auto* Kept = static_cast<wl_resource**>(wl_resource_get_user_data(Gone));
+    if (*Kept == Gone) *Kept = nullptr;
+  });
+  Slot = R;
+  return R;
+}
 
 const struct wl_seat_interface SeatImpl = {
     .get_pointer =
@@ -317,15 +432,12 @@ const struct wl_seat_interface SeatImpl = {
         },
     .get_keyboard =
         [](wl_client* C, wl_resource* R, std::uint32_t Id) {
-          wl_resource* K = wl_resource_create(C, &wl_keyboard_interface, wl_resource_get_version(R), Id);
-          if (!K) return wl_resource_post_no_memory(R);
-          wl_resource_set_implementation(K, &KeyboardImpl, nullptr, [](wl_resource* Gone) {
-            if (Gone == Keyboard) Keyboard = nullptr;
-          });
-          Keyboard = K;
-          SendKeymap(K);
+          if (wl_resource* K = MakeDevice(C, R, Id, &wl_keyboard_interface, &KeyboardImpl, Keyboard)) SendKeymap(K);
         },
-    .get_touch = [](wl_client*, wl_resource*, std::uint32_t) {},
+    .get_touch =
+        [](wl_client* C, wl_resource* R, std::uint32_t Id) {
+          MakeDevice(C, R, Id, &wl_touch_interface, &TouchImpl, Touch);
+        },
     .release = Destroy,
 };
 
@@ -377,7 +489,8 @@ void Bind(wl_client* C, void* Data, std::uint32_t Version, std::uint32_t Id) {
   if (!R) return wl_client_post_no_memory(C);
   wl_resource_set_implementation(R, G->Impl, nullptr, nullptr);
   if (G->Interface == &wl_seat_interface) {
-    wl_seat_send_capabilities(R, WL_SEAT_CAPABILITY_KEYBOARD | WL_SEAT_CAPABILITY_POINTER);
+    wl_seat_send_capabilities(R, WL_SEAT_CAPABILITY_KEYBOARD | WL_SEAT_CAPABILITY_POINTER |
+                                     (Scenario.Commands >= 0 ? static_cast<std::uint32_t>(WL_SEAT_CAPABILITY_TOUCH) : 0u));
   } else if (G->Interface == &wl_output_interface) {
     wl_output_send_geometry(R, 0, 0, 300, 200, WL_OUTPUT_SUBPIXEL_UNKNOWN, "hostile", "output",
                             WL_OUTPUT_TRANSFORM_NORMAL);
@@ -411,6 +524,9 @@ bool Parse(int Argc, char** Argv) {
     } else if (A.rfind("--first=", 0) == 0 && Size(A.c_str() + 8, W, H)) {
       Scenario.FirstWidth = static_cast<std::int32_t>(W);
       Scenario.FirstHeight = static_cast<std::int32_t>(H);
+    } else if (A.rfind("--touch=", 0) == 0 && A.find(',') != std::string::npos) {
+      Scenario.Commands = static_cast<int>(std::strtol(A.c_str() + 8, nullptr, 10));
+      Scenario.Frames = A.substr(A.find(',') + 1);
     } else if (A == "--stall") {
       Scenario.Stall = true;
     } else if (A == "--never-configure") {
@@ -462,6 +578,12 @@ int main(int Argc, char** Argv) {
     return 0;
   }, nullptr);
   wl_event_source_timer_update(GiveUp, 30000);
+  wl_event_source* Commands = nullptr;
+  if (Scenario.Commands >= 0) {
+    Commands = wl_event_loop_add_fd(Loop, Scenario.Commands, WL_EVENT_READABLE, CommandsReady, nullptr);
+    // A test of several steps on a loaded machine takes longer than a lie.
+    wl_event_source_timer_update(GiveUp, 120000);
+  }
   // Ready: the test starts the program once it reads this line.
   std::printf("ready\n");
   std::fflush(stdout);
@@ -473,6 +595,7 @@ int main(int Argc, char** Argv) {
   std::printf("toplevels %d\nbuffer %d %d\nscale %d\npeak-kb %ld\n", MostToplevels, WidestBuffer, TallestBuffer,
               LargestScale, PeakKb);
   wl_event_source_remove(GiveUp);
+  if (Commands) wl_event_source_remove(Commands);
   wl_event_source_remove(CloseTimer);
   wl_display_destroy_clients(Display);
   wl_display_destroy(Display);

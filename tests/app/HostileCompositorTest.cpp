@@ -12,7 +12,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "ScreenSession.h"
+#include "TestCompositor.h"
 
 namespace {
 
@@ -62,18 +62,9 @@ class HostileCompositor : public testing::TestWithParam<TCase> {};
 TEST_P(HostileCompositor, NeitherKillsNorHangsNorBloatsTheProgram) {
   const TCase& Case = GetParam();
   TTempDir Temp;
-  const std::string Runtime = Temp.Path() + "/runtime";
-  std::filesystem::create_directories(Runtime);
-  std::filesystem::permissions(Runtime, std::filesystem::perms::owner_all);
-  const TEnvChanges Env{{"XDG_RUNTIME_DIR", Runtime},
-                        {"WAYLAND_DISPLAY", "hostile-" + std::to_string(getpid())},
-                        {"WAYLAND_SOCKET", std::nullopt},
-                        {"DISPLAY", std::nullopt},
-                        {"NO_AT_BRIDGE", "1"}};
-  std::vector<std::string> Argv{HOSTILE_COMPOSITOR_PATH};
-  Argv.insert(Argv.end(), Case.Lies.begin(), Case.Lies.end());
-  TProcess Compositor(Argv, Env, Temp.Path() + "/compositor");
-  ASSERT_TRUE(WaitUntil([&] { return Compositor.Stdout().starts_with("ready\n") || !Compositor.Running(); }));
+  const TEnvChanges Env = TestCompositorEnv(Temp);
+  const auto Started = StartTestCompositor(Case.Lies, Env, Temp.Path() + "/compositor");
+  TProcess& Compositor = *Started;
   ASSERT_TRUE(Compositor.Running()) << Compositor.Stderr();
 
   TProcess Program(ProgramCommand({PARABOLA_PATH}), Env, Temp.Path() + "/program");
@@ -106,20 +97,13 @@ TEST_P(HostileCompositor, NeitherKillsNorHangsNorBloatsTheProgram) {
 // (here a file of that name that is no library) is named in the one line.
 TEST(WaylandLibraries, OneThatCannotBeLoadedIsNamedInOneLine) {
   TTempDir Temp;
-  const std::string Runtime = Temp.Path() + "/runtime";
-  std::filesystem::create_directories(Runtime);
-  std::filesystem::permissions(Runtime, std::filesystem::perms::owner_all);
+  const TEnvChanges Env = TestCompositorEnv(Temp);
   for (const char* Library : {"libwayland-client.so.0", "libwayland-cursor.so.0", "libxkbcommon.so.0"}) {
     SCOPED_TRACE(Library);
     const std::string Dir = Temp.Path() + "/" + Library + ".dir";
     std::filesystem::create_directories(Dir);
     std::ofstream(Dir + "/" + Library) << "not a library\n";
-    const TEnvChanges Env{{"XDG_RUNTIME_DIR", Runtime},
-                          {"WAYLAND_DISPLAY", "hostile-" + std::to_string(getpid())},
-                          {"DISPLAY", std::nullopt},
-                          {"NO_AT_BRIDGE", "1"}};
-    TProcess Compositor({HOSTILE_COMPOSITOR_PATH}, Env, Dir + "/compositor");
-    ASSERT_TRUE(WaitUntil([&] { return Compositor.Stdout().starts_with("ready\n") || !Compositor.Running(); }));
+    const auto Compositor = StartTestCompositor({}, Env, Dir + "/compositor");
     TEnvChanges WithLibrary = Env;
     WithLibrary.emplace_back("LD_LIBRARY_PATH", Dir);
     TProcess Program(ProgramCommand({PARABOLA_PATH}), WithLibrary, Dir + "/program");

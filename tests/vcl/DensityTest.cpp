@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 
 #include "Application.h"
 #include "ErrorBox.h"
 #include "FontPixels.h"
 #include "HeadlessSession.h"
+#include "PlotFigure.h"
+#include "RecordingCanvas.h"
 #include "Scaling.h"
 
 namespace {
@@ -135,5 +140,59 @@ TEST(FontHeight, ACellHeightGivesTextThatFitsItAndACharacterHeightIsTaken) {
     EXPECT_LE(THeadlessWindowSystem::Ascent(Cell) + THeadlessWindowSystem::Descent(Cell), Height) << Height;
     EXPECT_GE(FontPixels(Cell), 1) << Height;
     EXPECT_EQ(FontPixels(Character), Height);
+  }
+}
+
+// The drawn button's lines are whole pixels by the rule's ratio, and the
+// figure is the same pixels at every density, one pixel a write.
+TEST(Density, BevelAndFocusRectangleGrowByTheRuleAndTheFigureStaysOnePixelAWrite) {
+  THeadlessWindowSystem& S = Headless();
+  TProbeMain& F = Main();
+  F.Show();
+  THeadlessForm& W = *S.WindowOf(F);
+  S.PostInput(F, {TInputKind::FocusGained});
+  Drain(S);
+  ASSERT_TRUE(F.OK->Focused());
+  TRecordingCanvas Recorded;
+  PlotFigure(Recorded);
+  std::map<std::pair<int, int>, TColor> Figure;
+  for (const TPixelWrite& P : Recorded.Writes()) Figure[{P.X, P.Y}] = P.Color;
+  F.OnOK = [&F] { PlotFigure(F.Canvas); };
+
+  const struct {
+    int Ppi, Line;
+  } Cases[] = {{96, 1}, {144, 2}, {192, 2}, {288, 3}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Ppi);
+    W.SetPixelsPerInch(Case.Ppi);
+    const TButton& B = *F.OK;
+    const int L = Case.Line, Mid = B.Left + B.Width / 2, Bottom = B.Top + B.Height - 1;
+    // Raised: the outer light line on top, the dark line and the shadow under it at the bottom.
+    for (int I = 0; I < L; ++I) {
+      EXPECT_EQ(W.GetPixel(Mid, B.Top + I), clBtnHighlight) << I;
+      EXPECT_EQ(W.GetPixel(Mid, Bottom - I), cl3DDkShadow) << I;
+      EXPECT_EQ(W.GetPixel(Mid, Bottom - L - I), clBtnShadow) << I;
+    }
+    EXPECT_EQ(W.GetPixel(Mid, B.Top + L), clBtnFace);
+    EXPECT_EQ(W.GetPixel(Mid, Bottom - 2 * L), clBtnFace);
+    // The focus rectangle's first square, L by L at 4 L in, then a gap of L and the next square.
+    const int FX = B.Left + 4 * L, FY = B.Top + 4 * L;
+    for (int Y = 0; Y < L; ++Y)
+      for (int X = 0; X < 3 * L; ++X)
+        EXPECT_EQ(W.GetPixel(FX + X, FY + Y), X < L || X >= 2 * L ? clWindowText : clBtnFace) << X << "," << Y;
+    EXPECT_EQ(W.GetPixel(FX, FY - 1), clBtnFace);
+
+    F.OK->Click();
+    int Differ = 0;
+    for (int Y = 0; Y < W.ClientHeight(); ++Y)
+      for (int X = 0; X < W.ClientWidth(); ++X) {
+        const bool OnButton = std::any_of(F.Controls().begin(), F.Controls().end(), [&](const TControl* C) {
+          return X >= C->Left && Y >= C->Top && X < C->Left + C->Width && Y < C->Top + C->Height;
+        });
+        if (OnButton) continue;
+        const auto Written = Figure.find({X, Y});
+        Differ += W.GetPixel(X, Y) != (Written == Figure.end() ? F.Color : Written->second);
+      }
+    EXPECT_EQ(Differ, 0);
   }
 }

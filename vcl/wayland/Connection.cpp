@@ -87,6 +87,19 @@ const wl_pointer_listener PointerListener = {
     .axis_value120 = [](void*, wl_pointer*, std::uint32_t, std::int32_t) {},
 };
 
+const wl_touch_listener TouchListener = {
+    .down = [](void* Data, wl_touch*, std::uint32_t Serial, std::uint32_t Time, wl_surface* Surface, std::int32_t Id,
+               wl_fixed_t X, wl_fixed_t Y) { Of(Data)->TouchDown(Serial, Time, Surface, Id, X, Y); },
+    .up = [](void* Data, wl_touch*, std::uint32_t, std::uint32_t, std::int32_t Id) { Of(Data)->TouchUp(Id); },
+    .motion = [](void* Data, wl_touch*, std::uint32_t, std::int32_t Id, wl_fixed_t X, wl_fixed_t Y) {
+      Of(Data)->TouchMotion(Id, X, Y);
+    },
+    .frame = [](void*, wl_touch*) {},
+    .cancel = [](void* Data, wl_touch*) { Of(Data)->TouchCancel(); },
+    .shape = [](void*, wl_touch*, std::int32_t, wl_fixed_t, wl_fixed_t) {},
+    .orientation = [](void*, wl_touch*, std::int32_t, wl_fixed_t) {},
+};
+
 const wl_keyboard_listener KeyboardListener = {
     .keymap = [](void* Data, wl_keyboard*, std::uint32_t Format, std::int32_t Fd,
                  std::uint32_t Size) { Of(Data)->KeyboardKeymap(Format, Fd, Size); },
@@ -178,6 +191,7 @@ void TWlConnection::Close() {
   if (CursorTheme) wl_cursor_theme_destroy(CursorTheme);
   if (Pointer) ReleasePointer();
   if (Keyboard) ReleaseKeyboard();
+  if (Touch) ReleaseTouch();
   if (Seat) wl_seat_get_version(Seat) >= WL_SEAT_RELEASE_SINCE_VERSION ? wl_seat_release(Seat) : wl_seat_destroy(Seat);
   for (auto& O : Outputs) ReleaseOutput(O->Output);
   Outputs.clear();
@@ -289,6 +303,7 @@ void TWlConnection::Unregister(wl_surface* Surface) {
   if (Found == Windows.end()) return;
   TWlFormWindow* Window = Found->second;
   if (PointerWindow == Window) PointerWindow = nullptr;
+  if (TouchWindow == Window) TouchWindow = nullptr;
   if (KeyboardWindow == Window) {
     KeyboardWindow = nullptr;
     StopRepeat();
@@ -425,6 +440,11 @@ void TWlConnection::ReleaseKeyboard() {
   Keyboard = nullptr;
 }
 
+void TWlConnection::ReleaseTouch() {
+  wl_touch_get_version(Touch) >= WL_TOUCH_RELEASE_SINCE_VERSION ? wl_touch_release(Touch) : wl_touch_destroy(Touch);
+  Touch = nullptr;
+}
+
 // ---- the pointer --------------------------------------------------------------
 
 void TWlConnection::SeatCapabilities(std::uint32_t Caps) {
@@ -442,6 +462,13 @@ void TWlConnection::SeatCapabilities(std::uint32_t Caps) {
   } else if (!(Caps & WL_SEAT_CAPABILITY_KEYBOARD) && Keyboard) {
     KeyboardLeave(nullptr);
     ReleaseKeyboard();
+  }
+  if ((Caps & WL_SEAT_CAPABILITY_TOUCH) && !Touch) {
+    Touch = wl_seat_get_touch(Seat);
+    wl_touch_add_listener(Touch, &TouchListener, this);
+  } else if (!(Caps & WL_SEAT_CAPABILITY_TOUCH) && Touch) {
+    TouchCancel();
+    ReleaseTouch();
   }
 }
 
@@ -464,6 +491,35 @@ void TWlConnection::PointerMotion(wl_fixed_t X, wl_fixed_t Y) {
 void TWlConnection::PointerButton(std::uint32_t Serial, std::uint32_t Time, std::uint32_t Button,
                                   std::uint32_t State) {
   if (PointerWindow) PointerWindow->PointerButton(Serial, Time, Button, State == WL_POINTER_BUTTON_STATE_PRESSED);
+}
+
+// ---- touch --------------------------------------------------------------------
+
+void TWlConnection::TouchDown(std::uint32_t Serial, std::uint32_t Time, wl_surface* Surface, std::int32_t Id,
+                              wl_fixed_t X, wl_fixed_t Y) {
+  if (Touching) return;
+  TouchWindow = Find(Surface);
+  if (!TouchWindow) return;
+  Touching = true;
+  TouchId = Id;
+  TouchWindow->TouchDown(Serial, Time, wl_fixed_to_double(X), wl_fixed_to_double(Y));
+}
+
+void TWlConnection::TouchUp(std::int32_t Id) {
+  if (!Touching || Id != TouchId) return;
+  Touching = false;
+  if (TouchWindow) TouchWindow->TouchUp();
+  TouchWindow = nullptr;
+}
+
+void TWlConnection::TouchMotion(std::int32_t Id, wl_fixed_t X, wl_fixed_t Y) {
+  if (Touching && Id == TouchId && TouchWindow) TouchWindow->TouchMotion(wl_fixed_to_double(X), wl_fixed_to_double(Y));
+}
+
+void TWlConnection::TouchCancel() {
+  if (Touching && TouchWindow) TouchWindow->TouchCancel();
+  Touching = false;
+  TouchWindow = nullptr;
 }
 
 void TWlConnection::LoadCursorTheme(int Scale) {

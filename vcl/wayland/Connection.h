@@ -1,6 +1,6 @@
 #pragma once
 // The connection to the Wayland compositor, private to the layer: its globals,
-// the seat's pointer and keyboard, the cursor, and the queue that turns what
+// the seat's pointer, keyboard and touch, the cursor, and the queue that turns what
 // the compositor says into work done outside libwayland's callbacks.
 
 #include <cstdint>
@@ -39,6 +39,7 @@ public:
   wl_seat* Seat = nullptr;
   wl_pointer* Pointer = nullptr;
   wl_keyboard* Keyboard = nullptr;
+  wl_touch* Touch = nullptr;
 
   std::string Title;
   TFreeTypeFonts Fonts;
@@ -82,6 +83,11 @@ public:
   void PointerLeave(wl_surface* Surface);
   void PointerMotion(wl_fixed_t X, wl_fixed_t Y);
   void PointerButton(std::uint32_t Serial, std::uint32_t Time, std::uint32_t Button, std::uint32_t State);
+  void TouchDown(std::uint32_t Serial, std::uint32_t Time, wl_surface* Surface, std::int32_t Id, wl_fixed_t X,
+                 wl_fixed_t Y);
+  void TouchUp(std::int32_t Id);
+  void TouchMotion(std::int32_t Id, wl_fixed_t X, wl_fixed_t Y);
+  void TouchCancel();
   void KeyboardKeymap(std::uint32_t Format, int Fd, std::uint32_t Size);
   void KeyboardEnter(wl_surface* Surface);
   void KeyboardLeave(wl_surface* Surface);
@@ -110,6 +116,7 @@ private:
   void Close();
   void ReleasePointer();
   void ReleaseKeyboard();
+  void ReleaseTouch();
   // Reads the cursor theme for the scale on a thread of its own, so that no
   // configure or input waits for it; CursorLoaded takes it on the loop.
   void LoadCursorTheme(int Scale);
@@ -152,6 +159,13 @@ private:
   wl_surface* CursorSurface = nullptr;
   std::string CursorShape;
   int CursorScale = 0;
+
+  // The touch point that acts as the pointer, from its down to its up or the
+  // compositor's cancel; every other finger is ignored meanwhile. Its window
+  // is null once that window is gone, the point still held.
+  bool Touching = false;
+  std::int32_t TouchId = 0;
+  TWlFormWindow* TouchWindow = nullptr;
 
   // The keyboard, its focus and the key being repeated by us.
   TKeyboardMap Keys;

@@ -421,78 +421,122 @@ void TWlFormWindow::Input(const TInputEvent& Event) {
   C.Post(this, [Event](TWlFormWindow& W) { Application.DispatchInput(W.Form, Event); });
 }
 
+int TWlFormWindow::ToPixel(double Units) const {
+  const double Bound = 4.0 * MaxBufferSide;
+  return static_cast<int>(std::clamp(std::floor(Units * Scale()), -Bound, Bound));
+}
+
 void TWlFormWindow::PointerMotion(double X, double Y) {
-  const int BX = PointerX = static_cast<int>(std::floor(X * Scale()));
-  const int BY = PointerY = static_cast<int>(std::floor(Y * Scale()));
-  // Over the frame too: a button the pointer holds follows it anywhere.
-  Input({TInputKind::PointerMove, BX - Frame.Left(), BY - Frame.Top()});
-  PointerPart = Frame.HitTest(BX, BY, Image.Width(), Image.Height());
+  PointerX = ToPixel(X);
+  PointerY = ToPixel(Y);
+  PointerPart = Frame.HitTest(PointerX, PointerY, Image.Width(), Image.Height());
+  PrimaryMoved(PointerX, PointerY, PointerPart);
   C.SetCursor(CursorShapeOf(PointerPart), static_cast<int>(std::ceil(Scale())));
-  if (PressedBox != TFramePart::Client && PointerPart != PressedBox) {
+}
+
+void TWlFormWindow::PointerButton(std::uint32_t Serial, std::uint32_t Time, std::uint32_t Button, bool Pressed) {
+  if (Pressed && Button != BTN_LEFT) TitlePressed = false;
+  if (Button == BTN_LEFT) {
+    if (Pressed)
+      PrimaryDown(Serial, Time, PointerX, PointerY, PointerPart);
+    else
+      PrimaryUp(PointerX, PointerY, PointerPart);
+  } else if (Button == BTN_RIGHT && Pressed && PointerPart == TFramePart::Title && Toplevel) {
+    xdg_toplevel_show_window_menu(Toplevel, C.Seat, Serial, 0, 0);
+  }
+}
+
+void TWlFormWindow::TouchAt(double X, double Y) {
+  TouchX = ToPixel(X);
+  TouchY = ToPixel(Y);
+  TouchPart = Frame.HitTest(TouchX, TouchY, Image.Width(), Image.Height());
+}
+
+void TWlFormWindow::TouchDown(std::uint32_t Serial, std::uint32_t Time, double X, double Y) {
+  TouchAt(X, Y);
+  PrimaryDown(Serial, Time, TouchX, TouchY, TouchPart);
+}
+
+void TWlFormWindow::TouchMotion(double X, double Y) {
+  TouchAt(X, Y);
+  PrimaryMoved(TouchX, TouchY, TouchPart);
+}
+
+void TWlFormWindow::TouchUp() { PrimaryUp(TouchX, TouchY, TouchPart); }
+
+// The compositor took the touch for a gesture of its own: nothing is clicked.
+void TWlFormWindow::TouchCancel() { PrimaryLost(); }
+
+void TWlFormWindow::PrimaryLost() {
+  Input({TInputKind::PointerLost});
+  if (PressedBox != TFramePart::Client) {
     PressedBox = TFramePart::Client;
     PaintFrame();
   }
 }
 
-void TWlFormWindow::PointerButton(std::uint32_t Serial, std::uint32_t Time, std::uint32_t Button, bool Pressed) {
-  if (Pressed && (Button != BTN_LEFT || PointerPart != TFramePart::Title)) TitlePressed = false;
-  // A press starts in the client area alone; a release anywhere ends the press a button holds.
-  if (Button == BTN_LEFT && !Pressed) Input({TInputKind::PointerUp, PointerX - Frame.Left(), PointerY - Frame.Top()});
-  if (Button == BTN_LEFT && Pressed && PointerPart == TFramePart::Client) {
-    Input({TInputKind::PointerDown, PointerX - Frame.Left(), PointerY - Frame.Top()});
+void TWlFormWindow::PrimaryMoved(int X, int Y, TFramePart Part) {
+  // Over the frame too: a button the pointer holds follows it anywhere.
+  Input({TInputKind::PointerMove, X - Frame.Left(), Y - Frame.Top()});
+  if (PressedBox != TFramePart::Client && Part != PressedBox) {
+    PressedBox = TFramePart::Client;
+    PaintFrame();
+  }
+}
+
+void TWlFormWindow::PrimaryDown(std::uint32_t Serial, std::uint32_t Time, int X, int Y, TFramePart Part) {
+  if (Part != TFramePart::Title) TitlePressed = false;
+  // A press starts in the client area alone.
+  if (Part == TFramePart::Client) {
+    Input({TInputKind::PointerDown, X - Frame.Left(), Y - Frame.Top()});
     return;
   }
   if (!Toplevel) return;
-  if (Button == BTN_RIGHT && Pressed && PointerPart == TFramePart::Title) {
-    xdg_toplevel_show_window_menu(Toplevel, C.Seat, Serial, 0, 0);
-    return;
-  }
-  if (Button != BTN_LEFT) return;
-  switch (PointerPart) {
+  switch (Part) {
     case TFramePart::Title:
-      if (!Pressed) break;
       // A second press soon and near the first maximises or restores; any
       // other starts a move.
       if (TitlePressed && Time - TitlePressTime <= DoubleClickMilliseconds &&
-          std::abs(PointerX - TitlePressX) <= DoubleClickDistance * Scale() &&
-          std::abs(PointerY - TitlePressY) <= DoubleClickDistance * Scale()) {
+          std::abs(X - TitlePressX) <= DoubleClickDistance * Scale() &&
+          std::abs(Y - TitlePressY) <= DoubleClickDistance * Scale()) {
         TitlePressed = false;
         if (IsSizeable(Form)) FrameAction(TFramePart::Maximize);
         break;
       }
       TitlePressed = true;
       TitlePressTime = Time;
-      TitlePressX = PointerX;
-      TitlePressY = PointerY;
+      TitlePressX = X;
+      TitlePressY = Y;
       xdg_toplevel_move(Toplevel, C.Seat, Serial);
       break;
     case TFramePart::Minimize: case TFramePart::Maximize: case TFramePart::Close:
-      if (Pressed) {
-        PressedBox = PointerPart;
-      } else if (PressedBox == PointerPart) {
-        PressedBox = TFramePart::Client;
-        FrameAction(PointerPart);
-      }
+      PressedBox = Part;
       PaintFrame();
       break;
-    case TFramePart::Client:
+    default: {
+      static constexpr std::pair<TFramePart, xdg_toplevel_resize_edge> Edges[] = {
+          {TFramePart::Top, XDG_TOPLEVEL_RESIZE_EDGE_TOP},
+          {TFramePart::Bottom, XDG_TOPLEVEL_RESIZE_EDGE_BOTTOM},
+          {TFramePart::Left, XDG_TOPLEVEL_RESIZE_EDGE_LEFT},
+          {TFramePart::Right, XDG_TOPLEVEL_RESIZE_EDGE_RIGHT},
+          {TFramePart::TopLeft, XDG_TOPLEVEL_RESIZE_EDGE_TOP_LEFT},
+          {TFramePart::TopRight, XDG_TOPLEVEL_RESIZE_EDGE_TOP_RIGHT},
+          {TFramePart::BottomLeft, XDG_TOPLEVEL_RESIZE_EDGE_BOTTOM_LEFT},
+          {TFramePart::BottomRight, XDG_TOPLEVEL_RESIZE_EDGE_BOTTOM_RIGHT}};
+      for (auto [Edge, Resize] : Edges)
+        if (Edge == Part) xdg_toplevel_resize(Toplevel, C.Seat, Serial, Resize);
       break;
-    default:
-      if (Pressed) {
-        static constexpr std::pair<TFramePart, xdg_toplevel_resize_edge> Edges[] = {
-            {TFramePart::Top, XDG_TOPLEVEL_RESIZE_EDGE_TOP},
-            {TFramePart::Bottom, XDG_TOPLEVEL_RESIZE_EDGE_BOTTOM},
-            {TFramePart::Left, XDG_TOPLEVEL_RESIZE_EDGE_LEFT},
-            {TFramePart::Right, XDG_TOPLEVEL_RESIZE_EDGE_RIGHT},
-            {TFramePart::TopLeft, XDG_TOPLEVEL_RESIZE_EDGE_TOP_LEFT},
-            {TFramePart::TopRight, XDG_TOPLEVEL_RESIZE_EDGE_TOP_RIGHT},
-            {TFramePart::BottomLeft, XDG_TOPLEVEL_RESIZE_EDGE_BOTTOM_LEFT},
-            {TFramePart::BottomRight, XDG_TOPLEVEL_RESIZE_EDGE_BOTTOM_RIGHT}};
-        for (auto [Part, Edge] : Edges)
-          if (Part == PointerPart) xdg_toplevel_resize(Toplevel, C.Seat, Serial, Edge);
-      }
-      break;
+    }
   }
+}
+
+// A release anywhere ends the press a button holds; on the box pressed, it acts.
+void TWlFormWindow::PrimaryUp(int X, int Y, TFramePart Part) {
+  Input({TInputKind::PointerUp, X - Frame.Left(), Y - Frame.Top()});
+  if (PressedBox == TFramePart::Client) return;
+  if (PressedBox == Part && Toplevel) FrameAction(Part);
+  PressedBox = TFramePart::Client;
+  PaintFrame();
 }
 
 void TWlFormWindow::FrameAction(TFramePart Part) {
@@ -540,10 +584,6 @@ void TWlFormWindow::PressTitleBox(TTitleBox Box) {
 }
 
 void TWlFormWindow::PointerLeave() {
-  Input({TInputKind::PointerLost});
-  if (PressedBox != TFramePart::Client) {
-    PressedBox = TFramePart::Client;
-    PaintFrame();
-  }
+  PrimaryLost();
   PointerPart = TFramePart::Client;
 }

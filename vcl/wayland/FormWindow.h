@@ -62,6 +62,11 @@ public:
   // Time is the compositor's, in milliseconds.
   void PointerButton(std::uint32_t Serial, std::uint32_t Time, std::uint32_t Button, bool Pressed);
   void PointerLeave();
+  // The first finger down acts as the pointer's primary button; Time as above.
+  void TouchDown(std::uint32_t Serial, std::uint32_t Time, double X, double Y);
+  void TouchMotion(double X, double Y);
+  void TouchUp();
+  void TouchCancel();
   void Input(const TInputEvent& Event);
 
   // Listeners' entry points.
@@ -103,6 +108,17 @@ private:
   void PaintClient(const TPixelRect& Area);
   TPixelRect ClientRect() const { return {Frame.Left(), Frame.Top(), ClientWidth(), ClientHeight()}; }
   void FrameAction(TFramePart Part);
+  // A point in surface units, in buffer pixels, bounded to well beyond the
+  // largest buffer whatever the compositor says.
+  int ToPixel(double Units) const;
+  // The primary pointer, mouse or finger, at (X, Y) in buffer pixels over Part.
+  void PrimaryMoved(int X, int Y, TFramePart Part);
+  void PrimaryDown(std::uint32_t Serial, std::uint32_t Time, int X, int Y, TFramePart Part);
+  void PrimaryUp(int X, int Y, TFramePart Part);
+  // The rest of the press will not come; a box held down rises.
+  void PrimaryLost();
+  // Where the touch point is, in buffer pixels, and over which part.
+  void TouchAt(double X, double Y);
   void MapRequest();
 
   TWlConnection& C;
@@ -147,6 +163,8 @@ private:
   TFramePart PressedBox = TFramePart::Client;
   TFramePart PointerPart = TFramePart::Client;
   int PointerX = 0, PointerY = 0;  // in buffer pixels
+  TFramePart TouchPart = TFramePart::Client;
+  int TouchX = 0, TouchY = 0;  // in buffer pixels
   // The last press on the title bar, for a double click.
   std::uint32_t TitlePressTime = 0;
   int TitlePressX = 0, TitlePressY = 0;
