@@ -124,7 +124,8 @@ std::string Join(const std::vector<std::string>& Characters, std::int32_t Start,
 
 class TAtspiBridge : public TEventSource, public TAccessibilityListener {
 public:
-  TAtspiBridge() : Watch([this](const std::string& Address) { Address.empty() ? Disconnect() : Connect(Address); }) {}
+  explicit TAtspiBridge(TSessionBus& SessionBus)
+      : Watch(SessionBus, [this](const std::string& Address) { Address.empty() ? Disconnect() : Connect(Address); }) {}
   ~TAtspiBridge() override { Disconnect(); }
 
   void Start() {
@@ -743,9 +744,9 @@ TAtspiBridge* Bridge = nullptr;
 
 }  // namespace
 
-void StartAtspi() {
+void StartAtspi(TSessionBus& SessionBus) {
   if (Bridge) return;
-  Bridge = new TAtspiBridge;
+  Bridge = new TAtspiBridge(SessionBus);
   Bridge->Start();
 }
 

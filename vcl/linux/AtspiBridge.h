@@ -9,7 +9,11 @@
 // NO_AT_BRIDGE=1 turns it off; AT_SPI_BUS_ADDRESS names the accessibility bus
 // to use at once, without asking the session bus.
 
-void StartAtspi();
+class TSessionBus;
+
+// Whether a reader wants the program is asked on SessionBus, which outlives
+// the bridge: the backend stops it first.
+void StartAtspi(TSessionBus& SessionBus);
 void StopAtspi();
 
 #include <cstdint>

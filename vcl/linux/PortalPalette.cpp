@@ -13,8 +13,8 @@ constexpr const char *Appearance = "org.freedesktop.appearance", *GnomeA11y = "o
 
 }  // namespace
 
-TPortalPalette::TPortalPalette(std::function<void()> Unanswered) : OnUnanswered(std::move(Unanswered)) {
-  TSessionBus& Bus = SessionBus();
+TPortalPalette::TPortalPalette(TSessionBus& SessionBus, std::function<void()> Unanswered)
+    : Bus(SessionBus), OnUnanswered(std::move(Unanswered)) {
   if (!Bus.Listen(*this)) {
     if (OnUnanswered) OnUnanswered();
     return;
@@ -28,16 +28,15 @@ TPortalPalette::TPortalPalette(std::function<void()> Unanswered) : OnUnanswered(
 }
 
 TPortalPalette::~TPortalPalette() {
-  if (Listening) SessionBus().Forget(*this);
+  if (Listening) Bus.Forget(*this);
 }
 
 void TPortalPalette::Ask() {
-  Query = SessionBus().Call(Portal.Name, Portal.Path, Portal.Interface, "ReadAll", {Appearance, GnomeA11y}, true,
-                            true);
+  Query = Bus.Call(Portal.Name, Portal.Path, Portal.Interface, "ReadAll", {Appearance, GnomeA11y}, true, true);
 }
 
 void TPortalPalette::TakeWaiting() {
-  if (Listening && Query) SessionBus().Dispatch();
+  if (Listening && Query) Bus.Dispatch();
 }
 
 void TPortalPalette::Handle(const Wire::TMessage& M) {

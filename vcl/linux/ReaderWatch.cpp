@@ -27,14 +27,14 @@ bool AccessibilityAddressAllowed(const std::string& Address) {
   return false;
 }
 
-TReaderWatch::TReaderWatch(std::function<void(const std::string&)> Wanted) : OnWanted(std::move(Wanted)) {}
+TReaderWatch::TReaderWatch(TSessionBus& SessionBus, std::function<void(const std::string&)> Wanted)
+    : Bus(SessionBus), OnWanted(std::move(Wanted)) {}
 
 TReaderWatch::~TReaderWatch() {
-  if (Listening) SessionBus().Forget(*this);
+  if (Listening) Bus.Forget(*this);
 }
 
 bool TReaderWatch::Start() {
-  TSessionBus& Bus = SessionBus();
   if (!Bus.Listen(*this)) return false;
   Listening = true;
   Bus.WatchOwner(A11yName);
@@ -100,14 +100,13 @@ void TReaderWatch::AskStatus() {
   StatusStale = StatusQuery != 0;
   if (StatusStale) return;
   // NoAutoStart: should the owner have gone meanwhile, nothing takes its place.
-  StatusQuery = SessionBus().Call(A11yName, A11yPath, "org.freedesktop.DBus.Properties", "GetAll", {StatusInterface},
-                                  true);
+  StatusQuery = Bus.Call(A11yName, A11yPath, "org.freedesktop.DBus.Properties", "GetAll", {StatusInterface}, true);
 }
 
 void TReaderWatch::SetEnabled(bool On) {
   Enabled = On;
   if (On && !Using && !AddressQuery && (Refused.empty() || Refused != Owner)) {
-    AddressQuery = SessionBus().Call(A11yName, A11yPath, A11yName, "GetAddress", {}, true);
+    AddressQuery = Bus.Call(A11yName, A11yPath, A11yName, "GetAddress", {}, true);
   } else if (!On && Using) {
     Using = false;
     OnWanted("");

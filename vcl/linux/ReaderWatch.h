@@ -20,13 +20,13 @@ bool AccessibilityAddressAllowed(const std::string& Address);
 class TReaderWatch : public TBusListener {
 public:
   // Wanted(Address) when the accessibility bus at Address is to be used;
-  // Wanted("") when it no longer is.
-  explicit TReaderWatch(std::function<void(const std::string& Address)> Wanted);
+  // Wanted("") when it no longer is. Bus outlives the watch.
+  TReaderWatch(TSessionBus& Bus, std::function<void(const std::string& Address)> Wanted);
   ~TReaderWatch() override;
   TReaderWatch(const TReaderWatch&) = delete;
   TReaderWatch& operator=(const TReaderWatch&) = delete;
 
-  // Asks on the session bus (SessionBus.h); false, and nothing done, where
+  // Asks on the session bus; false, and nothing done, where
   // there is no session bus to ask.
   bool Start();
 
@@ -36,6 +36,7 @@ private:
   void AskStatus();
   void SetEnabled(bool Enabled);
 
+  TSessionBus& Bus;
   std::function<void(const std::string&)> OnWanted;
   bool Listening = false;
   std::uint32_t OwnerQuery = 0, StatusQuery = 0, AddressQuery = 0;

@@ -78,11 +78,7 @@ std::string Hex(const std::string& S) {
 
 }  // namespace
 
-TSessionBus& SessionBus() {
-  // Outlives every listener: the backends' own teardown forgets them late.
-  static TSessionBus& Bus = *new TSessionBus;
-  return Bus;
-}
+TSessionBus::~TSessionBus() { Close(); }
 
 bool TSessionBus::Listen(TBusListener& Listener) {
   if (Fd < 0) {

@@ -1,9 +1,10 @@
 #pragma once
 // The session bus, spoken to by hand (Wire.h) so that asking it a few
-// questions loads no D-Bus library: one connection the program's watchers
-// share, served by the backend's loop (EventSources.h). It opens for the
-// first listener and closes when the last one goes, or when the bus sends
-// what no bus would, goes away, or stops reading.
+// questions loads no D-Bus library: one connection, owned by the backend's
+// window system and handed to the watchers it starts, served by the
+// backend's loop (EventSources.h). It opens for the first listener and
+// closes when the last one goes, or when the bus sends what no bus would,
+// goes away, or stops reading.
 
 #include <cstdint>
 #include <string>
@@ -27,6 +28,12 @@ public:
 
 class TSessionBus : public TEventSource {
 public:
+  TSessionBus() = default;
+  // Its owner outlives every listener.
+  ~TSessionBus() override;
+  TSessionBus(const TSessionBus&) = delete;
+  TSessionBus& operator=(const TSessionBus&) = delete;
+
   // Connects where not connected yet, sending the start of the conversation
   // at once, and adds Listener; false, and nothing done, where there is no
   // session bus to reach.
@@ -62,6 +69,3 @@ private:
   std::string In, Out;
   std::uint32_t Serial = 0;
 };
-
-// The program's one connection.
-TSessionBus& SessionBus();

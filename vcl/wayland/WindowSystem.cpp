@@ -1,4 +1,5 @@
-// The layer's window system on Wayland.
+// The layer's window system on Wayland: it owns the connection to the
+// compositor and the session bus, and hands them to what it starts.
 
 #include "WindowSystem.h"
 
@@ -15,7 +16,9 @@ namespace {
 
 class TWlWindowSystem : public TWindowSystem {
 public:
-  explicit TWlWindowSystem(const std::string& Title) : Connection(Title) { StartAtspi(); }
+  explicit TWlWindowSystem(const std::string& Title) : Palette(SessionBus), Connection(Title) {
+    StartAtspi(SessionBus);
+  }
   ~TWlWindowSystem() override { StopAtspi(); }
 
   // Until the window says which outputs it is on (see StartScale).
@@ -35,6 +38,8 @@ public:
   void Present() override { Connection.PresentAll(); }
 
 private:
+  // Before all that listen on it, so that it goes after them.
+  TSessionBus SessionBus;
   // Asked first, so that the portal answers while the compositor is asked its questions.
   TPortalPalette Palette;
   TWlConnection Connection;

@@ -19,11 +19,11 @@
 #include "WindowSystemRegistry.h"
 
 TXWindowSystem::TXWindowSystem(const std::string& Title)
-    : Palette([this] { PortalSilent(); }), Connection(std::make_unique<TXConnection>(Title)),
+    : Palette(SessionBus, [this] { PortalSilent(); }), Connection(std::make_unique<TXConnection>(Title)),
       Settings(std::make_unique<TXSettingsWatch>(*Connection)) {
   Ready = true;
   if (NoPortal) Settings->Start();
-  StartAtspi();
+  StartAtspi(SessionBus);
 }
 
 TXWindowSystem::~TXWindowSystem() { StopAtspi(); }

@@ -1,7 +1,8 @@
 #pragma once
 // The layer's window system on X: it owns the connection, hands it to every
 // window it makes, and knows its forms' windows, as the screen's density is
-// theirs together.
+// theirs together. It owns the session bus too, for the portal's reader and
+// the screen readers' watch.
 
 #include <memory>
 #include <string>
@@ -36,6 +37,8 @@ private:
 
   // Before the portal's reader, which may say at once that no portal answers.
   bool NoPortal = false, Ready = false;
+  // Before all that listen on it, so that it goes after them.
+  TSessionBus SessionBus;
   // Asked first, so that the portal answers while the server is asked its questions.
   TPortalPalette Palette;
   std::unique_ptr<TXConnection> Connection;

@@ -33,6 +33,7 @@
 #include "EventSources.h"
 #include "FuzzOne.h"
 #include "HeadlessSession.h"
+#include "SessionBus.h"
 #include "Wire.h"
 
 namespace {
@@ -293,6 +294,8 @@ public:
 
 struct TSession {
   TBus Bus;
+  // Never asked: the accessibility bus is named in the environment.
+  TSessionBus SessionBus;
   std::vector<std::string> Paths;
   std::uint32_t Serial = 1000;
 };
@@ -338,7 +341,7 @@ std::string FuzzOne(std::string_view Data) {
   TSession& S = Session();
   if (S.Bus.Gone) {
     StopAtspi();
-    StartAtspi();
+    StartAtspi(S.SessionBus);
     if (!Pump(S, [&] { return !S.Bus.Gone; })) return "the bridge did not join the bus";
   }
   TInput In(Data);
