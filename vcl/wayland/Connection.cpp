@@ -16,8 +16,8 @@
 #include <utility>
 
 #include "Application.h"
-#include "FormWindow.h"
 #include "Quote.h"
+#include "SurfaceWindow.h"
 
 namespace {
 
@@ -279,7 +279,7 @@ int TWlConnection::ScaleOf(wl_output* Output) const {
 
 // ---- windows and the work queue -----------------------------------------------
 
-void TWlConnection::Register(wl_surface* Surface, TWlFormWindow* Window) {
+void TWlConnection::Register(wl_surface* Surface, TWlSurfaceWindow* Window) {
   Windows[Surface] = Window;
   Ids[Window] = ++LastId;
 }
@@ -287,7 +287,7 @@ void TWlConnection::Register(wl_surface* Surface, TWlFormWindow* Window) {
 void TWlConnection::Unregister(wl_surface* Surface) {
   auto Found = Windows.find(Surface);
   if (Found == Windows.end()) return;
-  TWlFormWindow* Window = Found->second;
+  TWlSurfaceWindow* Window = Found->second;
   if (PointerWindow == Window) PointerWindow = nullptr;
   if (KeyboardWindow == Window) {
     KeyboardWindow = nullptr;
@@ -297,12 +297,12 @@ void TWlConnection::Unregister(wl_surface* Surface) {
   Windows.erase(Found);
 }
 
-TWlFormWindow* TWlConnection::Find(wl_surface* Surface) const {
+TWlSurfaceWindow* TWlConnection::Find(wl_surface* Surface) const {
   auto Found = Windows.find(Surface);
   return Found == Windows.end() ? nullptr : Found->second;
 }
 
-void TWlConnection::Post(TWlFormWindow* Window, std::function<void(TWlFormWindow&)> Work) {
+void TWlConnection::Post(TWlSurfaceWindow* Window, std::function<void()> Work) {
   auto Id = Ids.find(Window);
   if (Id != Ids.end()) Queue.push_back({Id->second, std::move(Work)});
 }
@@ -323,7 +323,7 @@ void TWlConnection::RunOne() {
   for (auto& [Window, Id] : Ids)
     if (Id == Next.Window) {
       // The work may close the form and so free the window: the sender is taken first.
-      Application.Guarded(&Window->Form, [&Next, Window = Window] { Next.Work(*Window); });
+      Application.Guarded(&Window->Sender(), [&Next] { Next.Work(); });
       return;
     }
 }
