@@ -14,12 +14,11 @@ constexpr const char *Appearance = "org.freedesktop.appearance", *GnomeA11y = "o
 }  // namespace
 
 TPortalPalette::TPortalPalette(TSessionBus& SessionBus, std::function<void()> Unanswered)
-    : Bus(SessionBus), OnUnanswered(std::move(Unanswered)) {
-  if (!Bus.Listen(*this)) {
+    : TBusListener(SessionBus), OnUnanswered(std::move(Unanswered)) {
+  if (!Listen()) {
     if (OnUnanswered) OnUnanswered();
     return;
   }
-  Listening = true;
   Bus.CallBus("AddMatch", {std::string("type='signal',interface='") + Portal.Interface +
                            "',member='SettingChanged',path='" + Portal.Path + "'"});
   // A portal started later, or again, is asked then.
@@ -27,16 +26,12 @@ TPortalPalette::TPortalPalette(TSessionBus& SessionBus, std::function<void()> Un
   Ask();
 }
 
-TPortalPalette::~TPortalPalette() {
-  if (Listening) Bus.Forget(*this);
-}
-
 void TPortalPalette::Ask() {
   Query = Bus.Call(Portal.Name, Portal.Path, Portal.Interface, "ReadAll", {Appearance, GnomeA11y}, true, true);
 }
 
 void TPortalPalette::TakeWaiting() {
-  if (Listening && Query) Bus.Dispatch();
+  if (Listening() && Query) Bus.Dispatch();
 }
 
 void TPortalPalette::Handle(const Wire::TMessage& M) {

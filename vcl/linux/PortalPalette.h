@@ -20,9 +20,6 @@ public:
   // bus, nothing is asked. Unanswered(): no portal answered, for another
   // source to be asked. Bus outlives the reader.
   explicit TPortalPalette(TSessionBus& Bus, std::function<void()> Unanswered = {});
-  ~TPortalPalette() override;
-  TPortalPalette(const TPortalPalette&) = delete;
-  TPortalPalette& operator=(const TPortalPalette&) = delete;
 
   // Whatever answer has come in already is taken, without waiting: for a
   // window about to be made to be made in its colours.
@@ -35,9 +32,7 @@ private:
   void Take(const std::string& Namespace, const std::string& Key, const Wire::TReader::TValue& Value);
   void Tell();
 
-  TSessionBus& Bus;
   std::function<void()> OnUnanswered;
-  bool Listening = false;
   std::uint32_t Query = 0;
   std::string Owner;  // the portal's unique name, once it answered
   bool PreferDark = false, GnomeContrast = false;

@@ -28,15 +28,10 @@ bool AccessibilityAddressAllowed(const std::string& Address) {
 }
 
 TReaderWatch::TReaderWatch(TSessionBus& SessionBus, std::function<void(const std::string&)> Wanted)
-    : Bus(SessionBus), OnWanted(std::move(Wanted)) {}
-
-TReaderWatch::~TReaderWatch() {
-  if (Listening) Bus.Forget(*this);
-}
+    : TBusListener(SessionBus), OnWanted(std::move(Wanted)) {}
 
 bool TReaderWatch::Start() {
-  if (!Bus.Listen(*this)) return false;
-  Listening = true;
+  if (!Listen()) return false;
   Bus.WatchOwner(A11yName);
   Bus.CallBus("AddMatch", {"type='signal',interface='org.freedesktop.DBus.Properties',member='PropertiesChanged',"
                            "path='/org/a11y/bus',arg0='org.a11y.Status'"});

@@ -22,9 +22,6 @@ public:
   // Wanted(Address) when the accessibility bus at Address is to be used;
   // Wanted("") when it no longer is. Bus outlives the watch.
   TReaderWatch(TSessionBus& Bus, std::function<void(const std::string& Address)> Wanted);
-  ~TReaderWatch() override;
-  TReaderWatch(const TReaderWatch&) = delete;
-  TReaderWatch& operator=(const TReaderWatch&) = delete;
 
   // Asks on the session bus; false, and nothing done, where
   // there is no session bus to ask.
@@ -36,9 +33,7 @@ private:
   void AskStatus();
   void SetEnabled(bool Enabled);
 
-  TSessionBus& Bus;
   std::function<void(const std::string&)> OnWanted;
-  bool Listening = false;
   std::uint32_t OwnerQuery = 0, StatusQuery = 0, AddressQuery = 0;
   bool StatusStale = false;  // changed while StatusQuery was out
   std::string Owner;         // the unique name owning the status, when known

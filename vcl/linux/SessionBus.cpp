@@ -78,6 +78,18 @@ std::string Hex(const std::string& S) {
 
 }  // namespace
 
+TBusListener::~TBusListener() {
+  if (FListening) Bus.Forget(*this);
+}
+
+bool TBusListener::Listen() {
+  // Once listened, forgotten at the end even where the bus closed meanwhile:
+  // it still names the listener.
+  if (!Bus.Listen(*this)) return false;
+  FListening = true;
+  return true;
+}
+
 TSessionBus::~TSessionBus() { Close(); }
 
 bool TSessionBus::Listen(TBusListener& Listener) {

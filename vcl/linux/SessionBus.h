@@ -17,13 +17,31 @@
 // The bus's own name, which its signals come from.
 constexpr const char* BusDaemonName = "org.freedesktop.DBus";
 
+class TSessionBus;
+
+// One who hears the session bus, from Listen until it is destroyed.
 class TBusListener {
 public:
-  virtual ~TBusListener() = default;
+  virtual ~TBusListener();
+  TBusListener(const TBusListener&) = delete;
+  TBusListener& operator=(const TBusListener&) = delete;
+
   // Every message the bus sends, replies and signals alike: each listener
   // picks its own. A std::runtime_error (a body not as its signature says)
   // closes the connection.
   virtual void Handle(const Wire::TMessage& M) = 0;
+
+protected:
+  // Bus outlives the listener.
+  explicit TBusListener(TSessionBus& SessionBus) : Bus(SessionBus) {}
+  // As TSessionBus::Listen.
+  bool Listen();
+  bool Listening() const { return FListening; }
+
+  TSessionBus& Bus;
+
+private:
+  bool FListening = false;
 };
 
 class TSessionBus : public TEventSource {
