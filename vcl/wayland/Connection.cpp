@@ -551,7 +551,7 @@ void TWlConnection::KeyboardLeave(wl_surface*) {
 void TWlConnection::KeyboardKey(std::uint32_t Key, std::uint32_t State, std::uint32_t Time) {
   if (!KeyboardWindow) return;
   const bool Pressed = State == WL_KEYBOARD_KEY_STATE_PRESSED;
-  if (OfferKeyToReader(Keys.ReaderKey(Key, Pressed, Time))) {
+  if (Readers && Readers->OfferKey(Keys.ReaderKey(Key, Pressed, Time))) {
     if (!Pressed && Key == RepeatKey) StopRepeat();
     return;
   }

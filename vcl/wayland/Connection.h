@@ -42,6 +42,9 @@ public:
 
   std::string Title;
   TFreeTypeFonts Fonts;
+  // Keys are offered to the screen readers first, once the window system has
+  // started them; null before and after.
+  TScreenReaders* Readers = nullptr;
   // The largest integer scale of the outputs, for the cursor theme.
   int OutputScale() const;
   // The scale a new window starts at, before the compositor says which

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "Application.h"
-#include "AtspiBridge.h"
 #include "Connection.h"
 #include "EventSources.h"
 #include "Font.h"
@@ -23,10 +22,12 @@ TXWindowSystem::TXWindowSystem(const std::string& Title)
       Settings(std::make_unique<TXSettingsWatch>(*Connection)) {
   Ready = true;
   if (NoPortal) Settings->Start();
-  StartAtspi(SessionBus);
+  Readers = StartScreenReaders(SessionBus);
 }
 
-TXWindowSystem::~TXWindowSystem() { StopAtspi(); }
+TXWindowSystem::~TXWindowSystem() = default;
+
+bool TXWindowSystem::OfferKeyToReader(const TReaderKey& Key) { return Readers && Readers->OfferKey(Key); }
 
 int TXWindowSystem::NewWindowPixelsPerInch() { return Connection->PixelsPerInch(); }
 

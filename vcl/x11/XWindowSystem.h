@@ -2,12 +2,13 @@
 // The layer's window system on X: it owns the connection, hands it to every
 // window it makes, and knows its forms' windows, as the screen's density is
 // theirs together. It owns the session bus too, for the portal's reader and
-// the screen readers' watch.
+// the screen readers' bridge, and the bridge, which its windows offer keys to.
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "AtspiBridge.h"
 #include "PortalPalette.h"
 #include "WindowSystem.h"
 
@@ -29,6 +30,8 @@ public:
 
   // A form's window is going: it is told of nothing more.
   void Forget(const TXFormWindow& Gone);
+  // As TScreenReaders::OfferKey; false before the bridge starts.
+  bool OfferKeyToReader(const TReaderKey& Key);
 
 private:
   // X has one density for the screen: every form is told of a new one.
@@ -44,4 +47,6 @@ private:
   std::unique_ptr<TXConnection> Connection;
   std::unique_ptr<TXSettingsWatch> Settings;
   std::vector<TXFormWindow*> FormWindows;
+  // Last, so that it goes first, while the connection is still there.
+  std::unique_ptr<TScreenReaders> Readers;
 };

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -296,6 +297,7 @@ struct TSession {
   TBus Bus;
   // Never asked: the accessibility bus is named in the environment.
   TSessionBus SessionBus;
+  std::unique_ptr<TScreenReaders> Readers;
   std::vector<std::string> Paths;
   std::uint32_t Serial = 1000;
 };
@@ -314,7 +316,7 @@ TSession& Session() {
     Made->Paths.push_back("/org/a11y/atspi/cache");
     Made->Paths.push_back("/");
     // The bridge goes before the process ends, with its connection.
-    std::atexit(StopAtspi);
+    std::atexit([] { Session().Readers.reset(); });
     return Made;
   }();
   return *S;
@@ -340,8 +342,8 @@ bool Pump(TSession& S, F Done) {
 std::string FuzzOne(std::string_view Data) {
   TSession& S = Session();
   if (S.Bus.Gone) {
-    StopAtspi();
-    StartAtspi(S.SessionBus);
+    S.Readers.reset();
+    S.Readers = StartScreenReaders(S.SessionBus);
     if (!Pump(S, [&] { return !S.Bus.Gone; })) return "the bridge did not join the bus";
   }
   TInput In(Data);
