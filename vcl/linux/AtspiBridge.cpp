@@ -122,9 +122,10 @@ std::string Join(const std::vector<std::string>& Characters, std::int32_t Start,
   return Out;
 }
 
-class TAtspiBridge : public TEventSource, public TAccessibilityListener {
+class TAtspiBridge : public TScreenReaders, public TEventSource, public TAccessibilityListener {
 public:
-  TAtspiBridge() : Watch([this](const std::string& Address) { Address.empty() ? Disconnect() : Connect(Address); }) {}
+  explicit TAtspiBridge(TSessionBus& SessionBus)
+      : Watch(SessionBus, [this](const std::string& Address) { Address.empty() ? Disconnect() : Connect(Address); }) {}
   ~TAtspiBridge() override { Disconnect(); }
 
   void Start() {
@@ -149,7 +150,7 @@ public:
     return W;
   }
 
-  bool OfferKey(const TReaderKey& Key);
+  bool OfferKey(const TReaderKey& Key) override;
 
   void Dispatch() override {
     int R;
@@ -738,20 +739,10 @@ void TAtspiBridge::EmitDescription(const std::string& Path, const std::string& D
   Sd->sd_bus_message_unref(S);
 }
 
-// A plain pointer: the backend starts and stops it with its connection.
-TAtspiBridge* Bridge = nullptr;
-
 }  // namespace
 
-void StartAtspi() {
-  if (Bridge) return;
-  Bridge = new TAtspiBridge;
+std::unique_ptr<TScreenReaders> StartScreenReaders(TSessionBus& SessionBus) {
+  auto Bridge = std::make_unique<TAtspiBridge>(SessionBus);
   Bridge->Start();
-}
-
-bool OfferKeyToReader(const TReaderKey& Key) { return Bridge && Bridge->OfferKey(Key); }
-
-void StopAtspi() {
-  delete Bridge;
-  Bridge = nullptr;
+  return Bridge;
 }

@@ -9,11 +9,11 @@
 // NO_AT_BRIDGE=1 turns it off; AT_SPI_BUS_ADDRESS names the accessibility bus
 // to use at once, without asking the session bus.
 
-void StartAtspi();
-void StopAtspi();
-
 #include <cstdint>
+#include <memory>
 #include <string>
+
+class TSessionBus;
 
 // A key as the window system gave it, in X's terms on every backend.
 struct TReaderKey {
@@ -26,12 +26,23 @@ struct TReaderKey {
   bool IsText = false;
 };
 
-// Offers a key to the reader before the window sees it, as a reader that
-// listens for its own commands expects; true when a listener consumed it, and
-// the window must then not see it. False at once while no reader is on. The
-// registry has KeyDeadlineMs to answer: one that misses it costs that wait
-// once, and later keys go on without waiting until it answers again. Once
-// the registry has gone, the next key is still offered to it, so that the
-// bus starts a new one, which the program then registers with.
+// The bridge, for as long as its owner, the backend's window system, keeps it.
+class TScreenReaders {
+public:
+  virtual ~TScreenReaders() = default;
+
+  // Offers a key to the reader before the window sees it, as a reader that
+  // listens for its own commands expects; true when a listener consumed it,
+  // and the window must then not see it. False at once while no reader is
+  // on. The registry has KeyDeadlineMs to answer: one that misses it costs
+  // that wait once, and later keys go on without waiting until it answers
+  // again. Once the registry has gone, the next key is still offered to it,
+  // so that the bus starts a new one, which the program then registers with.
+  virtual bool OfferKey(const TReaderKey& Key) = 0;
+};
+
 constexpr int KeyDeadlineMs = 200;
-bool OfferKeyToReader(const TReaderKey& Key);
+
+// Whether a reader wants the program is asked on SessionBus, which outlives
+// the bridge.
+std::unique_ptr<TScreenReaders> StartScreenReaders(TSessionBus& SessionBus);

@@ -13,13 +13,12 @@ constexpr const char *Appearance = "org.freedesktop.appearance", *GnomeA11y = "o
 
 }  // namespace
 
-TPortalPalette::TPortalPalette(std::function<void()> Unanswered) : OnUnanswered(std::move(Unanswered)) {
-  TSessionBus& Bus = SessionBus();
-  if (!Bus.Listen(*this)) {
+TPortalPalette::TPortalPalette(TSessionBus& SessionBus, std::function<void()> Unanswered)
+    : TBusListener(SessionBus), OnUnanswered(std::move(Unanswered)) {
+  if (!Listen()) {
     if (OnUnanswered) OnUnanswered();
     return;
   }
-  Listening = true;
   Bus.CallBus("AddMatch", {std::string("type='signal',interface='") + Portal.Interface +
                            "',member='SettingChanged',path='" + Portal.Path + "'"});
   // A portal started later, or again, is asked then.
@@ -27,17 +26,12 @@ TPortalPalette::TPortalPalette(std::function<void()> Unanswered) : OnUnanswered(
   Ask();
 }
 
-TPortalPalette::~TPortalPalette() {
-  if (Listening) SessionBus().Forget(*this);
-}
-
 void TPortalPalette::Ask() {
-  Query = SessionBus().Call(Portal.Name, Portal.Path, Portal.Interface, "ReadAll", {Appearance, GnomeA11y}, true,
-                            true);
+  Query = Bus.Call(Portal.Name, Portal.Path, Portal.Interface, "ReadAll", {Appearance, GnomeA11y}, true, true);
 }
 
 void TPortalPalette::TakeWaiting() {
-  if (Listening && Query) SessionBus().Dispatch();
+  if (Listening() && Query) Bus.Dispatch();
 }
 
 void TPortalPalette::Handle(const Wire::TMessage& M) {

@@ -1,6 +1,6 @@
 #pragma once
 // The desktop's colours as the settings portal says them, on the session bus
-// (SessionBus.h): whether dark is preferred (org.freedesktop.appearance
+// its owner hands it (SessionBus.h): whether dark is preferred (org.freedesktop.appearance
 // color-scheme 1) and high contrast (its contrast 1, or, where the portal has
 // no such key, org.gnome.desktop.a11y.interface high-contrast), asked at the
 // start and followed through the portal's SettingChanged. Each answer is
@@ -18,11 +18,8 @@ class TPortalPalette : public TBusListener {
 public:
   // Asks at once, without waiting for the answer; where there is no session
   // bus, nothing is asked. Unanswered(): no portal answered, for another
-  // source to be asked.
-  explicit TPortalPalette(std::function<void()> Unanswered = {});
-  ~TPortalPalette() override;
-  TPortalPalette(const TPortalPalette&) = delete;
-  TPortalPalette& operator=(const TPortalPalette&) = delete;
+  // source to be asked. Bus outlives the reader.
+  explicit TPortalPalette(TSessionBus& Bus, std::function<void()> Unanswered = {});
 
   // Whatever answer has come in already is taken, without waiting: for a
   // window about to be made to be made in its colours.
@@ -36,7 +33,6 @@ private:
   void Tell();
 
   std::function<void()> OnUnanswered;
-  bool Listening = false;
   std::uint32_t Query = 0;
   std::string Owner;  // the portal's unique name, once it answered
   bool PreferDark = false, GnomeContrast = false;

@@ -27,16 +27,11 @@ bool AccessibilityAddressAllowed(const std::string& Address) {
   return false;
 }
 
-TReaderWatch::TReaderWatch(std::function<void(const std::string&)> Wanted) : OnWanted(std::move(Wanted)) {}
-
-TReaderWatch::~TReaderWatch() {
-  if (Listening) SessionBus().Forget(*this);
-}
+TReaderWatch::TReaderWatch(TSessionBus& SessionBus, std::function<void(const std::string&)> Wanted)
+    : TBusListener(SessionBus), OnWanted(std::move(Wanted)) {}
 
 bool TReaderWatch::Start() {
-  TSessionBus& Bus = SessionBus();
-  if (!Bus.Listen(*this)) return false;
-  Listening = true;
+  if (!Listen()) return false;
   Bus.WatchOwner(A11yName);
   Bus.CallBus("AddMatch", {"type='signal',interface='org.freedesktop.DBus.Properties',member='PropertiesChanged',"
                            "path='/org/a11y/bus',arg0='org.a11y.Status'"});
@@ -100,14 +95,13 @@ void TReaderWatch::AskStatus() {
   StatusStale = StatusQuery != 0;
   if (StatusStale) return;
   // NoAutoStart: should the owner have gone meanwhile, nothing takes its place.
-  StatusQuery = SessionBus().Call(A11yName, A11yPath, "org.freedesktop.DBus.Properties", "GetAll", {StatusInterface},
-                                  true);
+  StatusQuery = Bus.Call(A11yName, A11yPath, "org.freedesktop.DBus.Properties", "GetAll", {StatusInterface}, true);
 }
 
 void TReaderWatch::SetEnabled(bool On) {
   Enabled = On;
   if (On && !Using && !AddressQuery && (Refused.empty() || Refused != Owner)) {
-    AddressQuery = SessionBus().Call(A11yName, A11yPath, A11yName, "GetAddress", {}, true);
+    AddressQuery = Bus.Call(A11yName, A11yPath, A11yName, "GetAddress", {}, true);
   } else if (!On && Using) {
     Using = false;
     OnWanted("");

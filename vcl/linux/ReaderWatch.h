@@ -20,13 +20,10 @@ bool AccessibilityAddressAllowed(const std::string& Address);
 class TReaderWatch : public TBusListener {
 public:
   // Wanted(Address) when the accessibility bus at Address is to be used;
-  // Wanted("") when it no longer is.
-  explicit TReaderWatch(std::function<void(const std::string& Address)> Wanted);
-  ~TReaderWatch() override;
-  TReaderWatch(const TReaderWatch&) = delete;
-  TReaderWatch& operator=(const TReaderWatch&) = delete;
+  // Wanted("") when it no longer is. Bus outlives the watch.
+  TReaderWatch(TSessionBus& Bus, std::function<void(const std::string& Address)> Wanted);
 
-  // Asks on the session bus (SessionBus.h); false, and nothing done, where
+  // Asks on the session bus; false, and nothing done, where
   // there is no session bus to ask.
   bool Start();
 
@@ -37,7 +34,6 @@ private:
   void SetEnabled(bool Enabled);
 
   std::function<void(const std::string&)> OnWanted;
-  bool Listening = false;
   std::uint32_t OwnerQuery = 0, StatusQuery = 0, AddressQuery = 0;
   bool StatusStale = false;  // changed while StatusQuery was out
   std::string Owner;         // the unique name owning the status, when known

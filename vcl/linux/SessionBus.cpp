@@ -78,11 +78,19 @@ std::string Hex(const std::string& S) {
 
 }  // namespace
 
-TSessionBus& SessionBus() {
-  // Outlives every listener: the backends' own teardown forgets them late.
-  static TSessionBus& Bus = *new TSessionBus;
-  return Bus;
+TBusListener::~TBusListener() {
+  if (FListening) Bus.Forget(*this);
 }
+
+bool TBusListener::Listen() {
+  // Once listened, forgotten at the end even where the bus closed meanwhile:
+  // it still names the listener.
+  if (!Bus.Listen(*this)) return false;
+  FListening = true;
+  return true;
+}
+
+TSessionBus::~TSessionBus() { Close(); }
 
 bool TSessionBus::Listen(TBusListener& Listener) {
   if (Fd < 0) {

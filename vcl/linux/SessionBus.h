@@ -1,9 +1,10 @@
 #pragma once
 // The session bus, spoken to by hand (Wire.h) so that asking it a few
-// questions loads no D-Bus library: one connection the program's watchers
-// share, served by the backend's loop (EventSources.h). It opens for the
-// first listener and closes when the last one goes, or when the bus sends
-// what no bus would, goes away, or stops reading.
+// questions loads no D-Bus library: one connection, owned by the backend's
+// window system and handed to the watchers it starts, served by the
+// backend's loop (EventSources.h). It opens for the first listener and
+// closes when the last one goes, or when the bus sends what no bus would,
+// goes away, or stops reading.
 
 #include <cstdint>
 #include <string>
@@ -16,17 +17,41 @@
 // The bus's own name, which its signals come from.
 constexpr const char* BusDaemonName = "org.freedesktop.DBus";
 
+class TSessionBus;
+
+// One who hears the session bus, from Listen until it is destroyed.
 class TBusListener {
 public:
-  virtual ~TBusListener() = default;
+  virtual ~TBusListener();
+  TBusListener(const TBusListener&) = delete;
+  TBusListener& operator=(const TBusListener&) = delete;
+
   // Every message the bus sends, replies and signals alike: each listener
   // picks its own. A std::runtime_error (a body not as its signature says)
   // closes the connection.
   virtual void Handle(const Wire::TMessage& M) = 0;
+
+protected:
+  // Bus outlives the listener.
+  explicit TBusListener(TSessionBus& SessionBus) : Bus(SessionBus) {}
+  // As TSessionBus::Listen.
+  bool Listen();
+  bool Listening() const { return FListening; }
+
+  TSessionBus& Bus;
+
+private:
+  bool FListening = false;
 };
 
 class TSessionBus : public TEventSource {
 public:
+  TSessionBus() = default;
+  // Its owner outlives every listener.
+  ~TSessionBus() override;
+  TSessionBus(const TSessionBus&) = delete;
+  TSessionBus& operator=(const TSessionBus&) = delete;
+
   // Connects where not connected yet, sending the start of the conversation
   // at once, and adds Listener; false, and nothing done, where there is no
   // session bus to reach.
@@ -62,6 +87,3 @@ private:
   std::string In, Out;
   std::uint32_t Serial = 0;
 };
-
-// The program's one connection.
-TSessionBus& SessionBus();

@@ -1,12 +1,9 @@
 #include "Button.h"
 
-#include "FormWindow.h"
-
-TWlButton::TWlButton(TButton& AButton, TWlFormWindow& AForm)
-    : Form(AForm), FFace(AButton) {
-  Form.Attach(this);
+TWlButton::TWlButton(TButton& AButton, TWlButtonCanvas& ACanvas) : Canvas(ACanvas), FFace(AButton) {
+  Canvas.Attach(this);
 }
 
-void TWlButton::Repaint() { Form.PaintButton(*this); }
+void TWlButton::Repaint() { Canvas.PaintButton(*this); }
 
-TWlButton::~TWlButton() { Form.Detach(this); }
+TWlButton::~TWlButton() { Canvas.Detach(this); }

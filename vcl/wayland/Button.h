@@ -5,11 +5,24 @@
 #include "DrawnButton.h"
 #include "WindowSystem.h"
 
-class TWlFormWindow;
+class TWlButton;
+
+// The window whose pixels a button is drawn in (the form's, FormWindow.h):
+// it keeps its buttons from Attach to Detach and paints one when asked.
+class TWlButtonCanvas {
+public:
+  virtual void Attach(TWlButton* Button) = 0;
+  virtual void Detach(TWlButton* Button) = 0;
+  virtual void PaintButton(TWlButton& Button) = 0;
+
+protected:
+  ~TWlButtonCanvas() = default;
+};
 
 class TWlButton : public TWindowDriver {
 public:
-  TWlButton(TButton& Button, TWlFormWindow& Form);
+  // Canvas outlives the button.
+  TWlButton(TButton& Button, TWlButtonCanvas& Canvas);
   ~TWlButton() override;
 
   void WindowDestroyed() override {}
@@ -18,6 +31,6 @@ public:
   const TButton& Button() const { return FFace.Button(); }
 
 private:
-  TWlFormWindow& Form;
+  TWlButtonCanvas& Canvas;
   TDrawnButton FFace;
 };

@@ -16,8 +16,8 @@
 #include <utility>
 
 #include "Application.h"
-#include "FormWindow.h"
 #include "Quote.h"
+#include "SurfaceWindow.h"
 
 namespace {
 
@@ -293,7 +293,7 @@ int TWlConnection::ScaleOf(wl_output* Output) const {
 
 // ---- windows and the work queue -----------------------------------------------
 
-void TWlConnection::Register(wl_surface* Surface, TWlFormWindow* Window) {
+void TWlConnection::Register(wl_surface* Surface, TWlSurfaceWindow* Window) {
   Windows[Surface] = Window;
   Ids[Window] = ++LastId;
 }
@@ -301,7 +301,7 @@ void TWlConnection::Register(wl_surface* Surface, TWlFormWindow* Window) {
 void TWlConnection::Unregister(wl_surface* Surface) {
   auto Found = Windows.find(Surface);
   if (Found == Windows.end()) return;
-  TWlFormWindow* Window = Found->second;
+  TWlSurfaceWindow* Window = Found->second;
   if (PointerWindow == Window) PointerWindow = nullptr;
   if (TouchWindow == Window) TouchWindow = nullptr;
   if (KeyboardWindow == Window) {
@@ -312,12 +312,12 @@ void TWlConnection::Unregister(wl_surface* Surface) {
   Windows.erase(Found);
 }
 
-TWlFormWindow* TWlConnection::Find(wl_surface* Surface) const {
+TWlSurfaceWindow* TWlConnection::Find(wl_surface* Surface) const {
   auto Found = Windows.find(Surface);
   return Found == Windows.end() ? nullptr : Found->second;
 }
 
-void TWlConnection::Post(TWlFormWindow* Window, std::function<void(TWlFormWindow&)> Work) {
+void TWlConnection::Post(TWlSurfaceWindow* Window, std::function<void()> Work) {
   auto Id = Ids.find(Window);
   if (Id != Ids.end()) Queue.push_back({Id->second, std::move(Work)});
 }
@@ -338,7 +338,7 @@ void TWlConnection::RunOne() {
   for (auto& [Window, Id] : Ids)
     if (Id == Next.Window) {
       // The work may close the form and so free the window: the sender is taken first.
-      Application.Guarded(&Window->Form, [&Next, Window = Window] { Next.Work(*Window); });
+      Application.Guarded(&Window->Sender(), [&Next] { Next.Work(); });
       return;
     }
 }
@@ -607,7 +607,7 @@ void TWlConnection::KeyboardLeave(wl_surface*) {
 void TWlConnection::KeyboardKey(std::uint32_t Key, std::uint32_t State, std::uint32_t Time) {
   if (!KeyboardWindow) return;
   const bool Pressed = State == WL_KEYBOARD_KEY_STATE_PRESSED;
-  if (OfferKeyToReader(Keys.ReaderKey(Key, Pressed, Time))) {
+  if (Readers && Readers->OfferKey(Keys.ReaderKey(Key, Pressed, Time))) {
     if (!Pressed && Key == RepeatKey) StopRepeat();
     return;
   }

@@ -17,7 +17,7 @@
 #include "Keyboard.h"
 #include "Libraries.h"
 
-class TWlFormWindow;
+class TWlSurfaceWindow;
 
 class TWlConnection {
 public:
@@ -43,6 +43,9 @@ public:
 
   std::string Title;
   TFreeTypeFonts Fonts;
+  // Keys are offered to the screen readers first, once the window system has
+  // started them; null before and after.
+  TScreenReaders* Readers = nullptr;
   // The largest integer scale of the outputs, for the cursor theme.
   int OutputScale() const;
   // The scale a new window starts at, before the compositor says which
@@ -51,14 +54,14 @@ public:
   int ScaleOf(wl_output* Output) const;
 
   // Our windows, by surface, for the seat's events.
-  void Register(wl_surface* Surface, TWlFormWindow* Window);
+  void Register(wl_surface* Surface, TWlSurfaceWindow* Window);
   void Unregister(wl_surface* Surface);
-  TWlFormWindow* Find(wl_surface* Surface) const;
+  TWlSurfaceWindow* Find(wl_surface* Surface) const;
 
   // Work for the layer, done by Run outside libwayland's callbacks, so that a
   // handler's exception never unwinds through them. Window names the window
   // the work is for; it is skipped when that window is gone by then.
-  void Post(TWlFormWindow* Window, std::function<void(TWlFormWindow&)> Work);
+  void Post(TWlSurfaceWindow* Window, std::function<void()> Work);
   // Runs one piece of posted work, reading from the compositor until there is one.
   void RunOne();
   // Reads and dispatches until Done holds (a window's first configure, say).
@@ -107,7 +110,7 @@ private:
   void OutputChanged(TOutput& Output, bool Removed);
   struct TPosted {
     std::uint64_t Window;
-    std::function<void(TWlFormWindow&)> Work;
+    std::function<void()> Work;
   };
   bool ReadAndDispatch(int Timeout);
   // Before the connection is up, throws Exception with the reason; after, the
@@ -127,14 +130,14 @@ private:
 
   std::vector<std::unique_ptr<TOutput>> Outputs;
   bool Established = false;
-  std::map<wl_surface*, TWlFormWindow*> Windows;
+  std::map<wl_surface*, TWlSurfaceWindow*> Windows;
   // Posted work names its window by a number never reused, not by its address.
-  std::map<TWlFormWindow*, std::uint64_t> Ids;
+  std::map<TWlSurfaceWindow*, std::uint64_t> Ids;
   std::uint64_t LastId = 0;
   std::deque<TPosted> Queue;
 
   // The pointer: over which window, where (in surface units), on which surface.
-  TWlFormWindow* PointerWindow = nullptr;
+  TWlSurfaceWindow* PointerWindow = nullptr;
   double PointerX = 0, PointerY = 0;
   std::uint32_t EnterSerial = 0;
   wl_cursor_theme* CursorTheme = nullptr;
@@ -165,11 +168,11 @@ private:
   // is null once that window is gone, the point still held.
   bool Touching = false;
   std::int32_t TouchId = 0;
-  TWlFormWindow* TouchWindow = nullptr;
+  TWlSurfaceWindow* TouchWindow = nullptr;
 
   // The keyboard, its focus and the key being repeated by us.
   TKeyboardMap Keys;
-  TWlFormWindow* KeyboardWindow = nullptr;
+  TWlSurfaceWindow* KeyboardWindow = nullptr;
   int RepeatTimer = -1;
   std::uint32_t RepeatKey = 0;
   std::int32_t RepeatRate = 25, RepeatDelay = 600;

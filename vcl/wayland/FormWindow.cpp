@@ -79,7 +79,7 @@ const wp_fractional_scale_v1_listener FractionalListener = {
 TWlFormWindow::TWlFormWindow(TWlConnection& Connection, TForm& AForm, TWlFormWindow* AOwner)
     : Form(AForm), C(Connection), Owner(AOwner), Buffers(C.Shm, [this] {
         // A change that found every buffer held goes out now that one is free.
-        if (!Damage.Empty()) C.Post(this, [](TWlFormWindow&) {});
+        if (!Damage.Empty()) C.Post(this, [] {});
       }) {
   Surface = wl_compositor_create_surface(C.Compositor);
   wl_surface_add_listener(Surface, &WlSurfaceListener, this);
@@ -128,7 +128,7 @@ void TWlFormWindow::MapRequest() {
 }
 
 void TWlFormWindow::ToplevelClose() {
-  C.Post(this, [](TWlFormWindow& Closed) { Closed.Form.Close(); });
+  C.Post(this, [this] { Form.Close(); });
 }
 
 void TWlFormWindow::Show(TShowCommand Command) {
@@ -176,8 +176,8 @@ void TWlFormWindow::ToplevelConfigure(int Width, int Height, bool AActivated, bo
 void TWlFormWindow::SurfaceConfigure(std::uint32_t Serial) {
   PendingSerial = Serial;
   HavePending = true;
-  C.Post(this, [](TWlFormWindow& W) {
-    if (W.HavePending && W.Mapped) W.Refit([&W] { W.ApplyConfigure(); });
+  C.Post(this, [this] {
+    if (HavePending && Mapped) Refit([this] { ApplyConfigure(); });
   });
 }
 
@@ -314,18 +314,18 @@ void TWlFormWindow::Detach(TWlButton* Button) { std::erase(Buttons, Button); }
 
 void TWlFormWindow::OutputEntered(wl_output* Output) {
   if (std::find(Outputs.begin(), Outputs.end(), Output) == Outputs.end()) Outputs.push_back(Output);
-  C.Post(this, [](TWlFormWindow& W) { W.FollowOutputs(); });
+  C.Post(this, [this] { FollowOutputs(); });
 }
 
 void TWlFormWindow::OutputLeft(wl_output* Output) {
   std::erase(Outputs, Output);
-  C.Post(this, [](TWlFormWindow& W) { W.FollowOutputs(); });
+  C.Post(this, [this] { FollowOutputs(); });
 }
 
 void TWlFormWindow::OutputChanged(wl_output* Output, bool Removed) {
   if (std::find(Outputs.begin(), Outputs.end(), Output) == Outputs.end()) return;
   if (Removed) std::erase(Outputs, Output);
-  C.Post(this, [](TWlFormWindow& W) { W.FollowOutputs(); });
+  C.Post(this, [this] { FollowOutputs(); });
 }
 
 // On no output (off every screen, say) the window keeps the scale it had.
@@ -354,7 +354,7 @@ void TWlFormWindow::PreferredScale(std::uint32_t New) {
   New = std::min<std::uint32_t>(New, 120 * MaxOutputScale);
   // Without a viewport only whole scales can be shown.
   if (!Viewport) New = std::max<std::uint32_t>(120, (New + 60) / 120 * 120);
-  C.Post(this, [New](TWlFormWindow& W) { W.Refit([&W, New] { W.Rescale(New); }); });
+  C.Post(this, [this, New] { Refit([this, New] { Rescale(New); }); });
 }
 
 // A new scale is a new density, which the layer fits the form to.
@@ -407,6 +407,8 @@ std::unique_ptr<TWindowDriver> TWlFormWindow::CreateButton(TButton& Button) {
   return Driver;
 }
 
+TObject& TWlFormWindow::Sender() { return Form; }
+
 void TWlFormWindow::Present() {
   if (!Mapped || (Damage.Empty() && !CommitNeeded)) return;
   if (!Damage.Empty() && !Buffers.Attach(Surface, Image, Damage)) return;
@@ -418,7 +420,7 @@ void TWlFormWindow::Present() {
 // ---- input --------------------------------------------------------------------
 
 void TWlFormWindow::Input(const TInputEvent& Event) {
-  C.Post(this, [Event](TWlFormWindow& W) { Application.DispatchInput(W.Form, Event); });
+  C.Post(this, [this, Event] { Application.DispatchInput(Form, Event); });
 }
 
 int TWlFormWindow::ToPixel(double Units) const {
@@ -541,7 +543,7 @@ void TWlFormWindow::PrimaryUp(int X, int Y, TFramePart Part) {
 
 void TWlFormWindow::FrameAction(TFramePart Part) {
   if (Part == TFramePart::Close)
-    C.Post(this, [](TWlFormWindow& W) { W.Form.Close(); });
+    C.Post(this, [this] { Form.Close(); });
   else if (Part == TFramePart::Maximize && Maximized)
     xdg_toplevel_unset_maximized(Toplevel);
   else if (Part == TFramePart::Maximize)

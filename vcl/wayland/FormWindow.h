@@ -10,14 +10,15 @@
 #include <vector>
 
 #include "Buffers.h"
+#include "Button.h"
 #include "Connection.h"
 #include "Frame.h"
 #include "Input.h"
+#include "SurfaceWindow.h"
 #include "WindowSystem.h"
 
-class TWlButton;
 
-class TWlFormWindow : public TFormDriver {
+class TWlFormWindow : public TFormDriver, public TWlSurfaceWindow, public TWlButtonCanvas {
 public:
   // Owner, where there is one, is the main form's window, which this one's
   // toplevel is the child of while both are there.
@@ -49,25 +50,21 @@ public:
   void PressTitleBox(TTitleBox Box) override;
   void PaletteChanged() override;
 
-  // What changed since the last present reaches the compositor.
-  void Present();
+  TObject& Sender() override;
+  void Present() override;
 
-  // The drawn buttons' entry points.
-  void Attach(TWlButton* Button) { Buttons.push_back(Button); }
-  void Detach(TWlButton* Button);
-  void PaintButton(TWlButton& Button);
+  void Attach(TWlButton* Button) override { Buttons.push_back(Button); }
+  void Detach(TWlButton* Button) override;
+  void PaintButton(TWlButton& Button) override;
 
-  // The seat's events for this window, in surface units.
-  void PointerMotion(double X, double Y);
-  // Time is the compositor's, in milliseconds.
-  void PointerButton(std::uint32_t Serial, std::uint32_t Time, std::uint32_t Button, bool Pressed);
-  void PointerLeave();
-  // The first finger down acts as the pointer's primary button; Time as above.
-  void TouchDown(std::uint32_t Serial, std::uint32_t Time, double X, double Y);
-  void TouchMotion(double X, double Y);
-  void TouchUp();
-  void TouchCancel();
-  void Input(const TInputEvent& Event);
+  void PointerMotion(double X, double Y) override;
+  void PointerButton(std::uint32_t Serial, std::uint32_t Time, std::uint32_t Button, bool Pressed) override;
+  void PointerLeave() override;
+  void TouchDown(std::uint32_t Serial, std::uint32_t Time, double X, double Y) override;
+  void TouchMotion(double X, double Y) override;
+  void TouchUp() override;
+  void TouchCancel() override;
+  void Input(const TInputEvent& Event) override;
 
   // Listeners' entry points.
   // Dictated: the size is the compositor's to give (maximised, full screen,
@@ -78,8 +75,7 @@ public:
   void DecorationMode(bool ServerSide);
   void OutputEntered(wl_output* Output);
   void OutputLeft(wl_output* Output);
-  // An output's scale changed, or the output is gone (Removed).
-  void OutputChanged(wl_output* Output, bool Removed);
+  void OutputChanged(wl_output* Output, bool Removed) override;
   void PreferredScale(std::uint32_t Scale120);
 
 private:

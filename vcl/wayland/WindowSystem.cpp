@@ -1,8 +1,11 @@
-// The layer's window system on Wayland.
+// The layer's window system on Wayland: it owns the connection to the
+// compositor, the session bus and the screen readers' bridge, and hands them
+// to what it starts.
 
 #include "WindowSystem.h"
 
 #include <cstdlib>
+#include <memory>
 
 #include "AtspiBridge.h"
 #include "Connection.h"
@@ -15,8 +18,11 @@ namespace {
 
 class TWlWindowSystem : public TWindowSystem {
 public:
-  explicit TWlWindowSystem(const std::string& Title) : Connection(Title) { StartAtspi(); }
-  ~TWlWindowSystem() override { StopAtspi(); }
+  explicit TWlWindowSystem(const std::string& Title)
+      : Palette(SessionBus), Connection(Title), Readers(StartScreenReaders(SessionBus)) {
+    Connection.Readers = Readers.get();
+  }
+  ~TWlWindowSystem() override { Connection.Readers = nullptr; }
 
   // Until the window says which outputs it is on (see StartScale).
   int NewWindowPixelsPerInch() override { return 96 * Connection.StartScale(); }
@@ -35,9 +41,13 @@ public:
   void Present() override { Connection.PresentAll(); }
 
 private:
+  // Before all that listen on it, so that it goes after them.
+  TSessionBus SessionBus;
   // Asked first, so that the portal answers while the compositor is asked its questions.
   TPortalPalette Palette;
   TWlConnection Connection;
+  // Last, so that it goes first, while the connection is still there.
+  std::unique_ptr<TScreenReaders> Readers;
 };
 
 // A session names its compositor in the environment; whether it answers is

@@ -393,6 +393,6 @@ void TXFormWindow::Key(const XKeyEvent& E) {
   const TKey Key = KeyOf(XLookupKeysym(const_cast<XKeyEvent*>(&E), 0));
   // A repeat's release, which the window does not see either, is not offered.
   if (E.type == KeyRelease && !C.DetectableAutoRepeat && StillDown(E)) return;
-  if (OfferKeyToReader(ReaderKey(E))) return;
+  if (System.OfferKeyToReader(ReaderKey(E))) return;
   Application.DispatchInput(Form, {E.type == KeyPress ? TInputKind::KeyDown : TInputKind::KeyUp, 0, 0, Key});
 }

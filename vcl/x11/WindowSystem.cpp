@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "Application.h"
-#include "AtspiBridge.h"
 #include "Connection.h"
 #include "EventSources.h"
 #include "Font.h"
@@ -19,14 +18,16 @@
 #include "WindowSystemRegistry.h"
 
 TXWindowSystem::TXWindowSystem(const std::string& Title)
-    : Palette([this] { PortalSilent(); }), Connection(std::make_unique<TXConnection>(Title)),
+    : Palette(SessionBus, [this] { PortalSilent(); }), Connection(std::make_unique<TXConnection>(Title)),
       Settings(std::make_unique<TXSettingsWatch>(*Connection)) {
   Ready = true;
   if (NoPortal) Settings->Start();
-  StartAtspi();
+  Readers = StartScreenReaders(SessionBus);
 }
 
-TXWindowSystem::~TXWindowSystem() { StopAtspi(); }
+TXWindowSystem::~TXWindowSystem() = default;
+
+bool TXWindowSystem::OfferKeyToReader(const TReaderKey& Key) { return Readers && Readers->OfferKey(Key); }
 
 int TXWindowSystem::NewWindowPixelsPerInch() { return Connection->PixelsPerInch(); }
 

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -33,6 +34,7 @@
 #include "EventSources.h"
 #include "FuzzOne.h"
 #include "HeadlessSession.h"
+#include "SessionBus.h"
 #include "Wire.h"
 
 namespace {
@@ -293,6 +295,9 @@ public:
 
 struct TSession {
   TBus Bus;
+  // Never asked: the accessibility bus is named in the environment.
+  TSessionBus SessionBus;
+  std::unique_ptr<TScreenReaders> Readers;
   std::vector<std::string> Paths;
   std::uint32_t Serial = 1000;
 };
@@ -311,7 +316,7 @@ TSession& Session() {
     Made->Paths.push_back("/org/a11y/atspi/cache");
     Made->Paths.push_back("/");
     // The bridge goes before the process ends, with its connection.
-    std::atexit(StopAtspi);
+    std::atexit([] { Session().Readers.reset(); });
     return Made;
   }();
   return *S;
@@ -337,8 +342,8 @@ bool Pump(TSession& S, F Done) {
 std::string FuzzOne(std::string_view Data) {
   TSession& S = Session();
   if (S.Bus.Gone) {
-    StopAtspi();
-    StartAtspi();
+    S.Readers.reset();
+    S.Readers = StartScreenReaders(S.SessionBus);
     if (!Pump(S, [&] { return !S.Bus.Gone; })) return "the bridge did not join the bus";
   }
   TInput In(Data);

@@ -49,7 +49,8 @@ std::string FuzzOne(std::string_view Input) {
   unsigned Cuts = static_cast<unsigned char>(Input[0]) | static_cast<unsigned char>(Input[1]) << 8;
   Input.remove_prefix(2);
   std::string Fault;
-  TReaderWatch Watch([&](const std::string& Address) {
+  TSessionBus Bus;
+  TReaderWatch Watch(Bus, [&](const std::string& Address) {
     if (!Address.empty() && !Wire::LocalAddress(Address)) Fault = "handed on the address " + Address;
   });
   if (!Watch.Start()) return "the reader did not connect";
@@ -61,10 +62,10 @@ std::string FuzzOne(std::string_view Input) {
     if (send(Peer, Input.data(), Length, MSG_NOSIGNAL) < 0) break;
     Input.remove_prefix(Length);
     Drain(Peer);
-    SessionBus().Dispatch();
+    Bus.Dispatch();
   }
   // What a turn left in the socket is read in the turns after it.
-  for (int Turn = 0; Turn < 4; ++Turn) SessionBus().Dispatch();
+  for (int Turn = 0; Turn < 4; ++Turn) Bus.Dispatch();
   close(Peer);
   return Fault;
 }
