@@ -642,17 +642,28 @@ Cases.click = (b, o) => Cases.press(b, o, 'click');
 // CSS Canvas colour), no light pixel left on it, and a press draws exactly
 // the figure on that face.
 const MediaCases = [
-  { name: 'dark', features: [{ name: 'prefers-color-scheme', value: 'dark' }], face: 0x202020 },
-  { name: 'more contrast', features: [{ name: 'prefers-contrast', value: 'more' }], face: 0xffffff },
+  { name: 'dark', features: [{ name: 'prefers-color-scheme', value: 'dark' }], face: 0x202020, text: 0xf0f0f0 },
+  { name: 'more contrast', features: [{ name: 'prefers-contrast', value: 'more' }], face: 0xffffff, text: 0x000000 },
   { name: 'more contrast, dark',
     features: [{ name: 'prefers-contrast', value: 'more' }, { name: 'prefers-color-scheme', value: 'dark' }],
-    face: 0x000000 },
-  { name: 'forced colours', features: [{ name: 'forced-colors', value: 'active' }], face: 'Canvas' },
+    face: 0x000000, text: 0xffffff },
+  { name: 'forced colours', features: [{ name: 'forced-colors', value: 'active' }], face: 'Canvas', text: 'CanvasText' },
   { name: 'forced colours, dark',
     features: [{ name: 'forced-colors', value: 'active' }, { name: 'prefers-color-scheme', value: 'dark' }],
-    face: 'Canvas' },
-  { name: 'light again', features: [], face: 0xf0f0f0 },
+    face: 'Canvas', text: 'CanvasText' },
+  { name: 'light again', features: [], face: 0xf0f0f0, text: 0x000000 },
 ];
+
+// A colour of a media case as 0xRRGGBB: a CSS system colour as this browser
+// resolves it, on an element the forced colours leave alone.
+const resolved = (page, colour) => typeof colour === 'number' ? colour : page.evaluate(`(() => {
+  const e = document.createElement('div');
+  e.style.cssText = 'forced-color-adjust: none; background-color: ${colour}';
+  document.body.append(e);
+  const [r, g, b] = getComputedStyle(e).backgroundColor.match(/\\d+/g).map(Number);
+  e.remove();
+  return (r << 16) | (g << 8) | b;
+})()`);
 
 Cases.palette = async (browser, options) => {
   const session = await PageSession.open(browser, options.url, options.ratio);
@@ -660,20 +671,49 @@ Cases.palette = async (browser, options) => {
   const { width, height } = await session.clientSize();
   for (const media of MediaCases) {
     await page.send('Emulation.setEmulatedMedia', { features: media.features });
-    const face = media.face !== 'Canvas' ? media.face : await page.evaluate(`(() => {
-      const e = document.createElement('div');
-      e.style.cssText = 'forced-color-adjust: none; background-color: Canvas';
-      document.body.append(e);
-      const [r, g, b] = getComputedStyle(e).backgroundColor.match(/\\d+/g).map(Number);
-      e.remove();
-      return (r << 16) | (g << 8) | b;
-    })()`);
+    const face = await resolved(page, media.face);
     await session.expectClient(expectedClient([], width, height, undefined, face), `${media.name}: the face`);
     await session.key('Space');
     await session.expectClient(expectedClient(options.writes, width, height, undefined, face),
       `${media.name}: the figure on the face`);
   }
   session.checkNoErrors();
+};
+
+// The form the page shows before the program's code has come in (its code
+// held back here) is already in each case's palette, so that no light form
+// flashes before the program takes over: no light pixel in its client, its
+// text, button and frame in the palette's.
+Cases.first_form_palette = async (browser, options) => {
+  let release;
+  const held = new Promise(resolve => { release = resolve; });
+  const server = await serve({ '/page/': options.page }, { hold: url => url.endsWith('.wasm') ? held : undefined });
+  try {
+    const session = await PageSession.open(browser, server.url('/page/'), options.ratio, null, { started: false });
+    const { page } = session;
+    for (const media of MediaCases) {
+      await page.send('Emulation.setEmulatedMedia', { features: media.features });
+      check(await page.evaluate('!!document.getElementById("first-form")'), `${media.name}: the program ran while held`);
+      const face = await resolved(page, media.face), text = await resolved(page, media.text);
+      const { width, height } = await session.clientSize();
+      await session.expectClient(expectedClient([], width, height, undefined, face), `${media.name}: the first form's face`);
+      const css = c => `rgb(${c >> 16}, ${(c >> 8) & 0xff}, ${c & 0xff})`;
+      const shown = await page.evaluate(`(() => {
+        const form = document.getElementById('first-form'), style = e => getComputedStyle(e);
+        return { text: style(form).color, button: style(form.querySelector('button')).color,
+                 buttonFace: style(form.querySelector('button')).backgroundColor, frame: style(form).borderTopColor };
+      })()`);
+      // Forced colours give buttons and borders colours of their own.
+      const want = typeof media.face === 'number'
+        ? { text: css(text), button: css(text), buttonFace: css(face), frame: css(face) } : { text: css(text) };
+      for (const part of Object.keys(want))
+        check(shown[part] === want[part], `${media.name}: the first form's ${part} is ${shown[part]}, not ${want[part]}`);
+    }
+    session.checkNoErrors();
+  } finally {
+    release();
+    await server.close();
+  }
 };
 
 Cases.space = (b, o) => Cases.press(b, o, 'space');
