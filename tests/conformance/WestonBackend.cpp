@@ -72,13 +72,18 @@ public:
   void ChangePalette(TPaletteKind Kind) override { Portal->Ask(Kind); }
 
   std::optional<TBoxLook> Box() override {
-    const std::optional<TRect> Client = BoxClient();
+    const std::optional<TImage> Client = BoxClient();
     if (!Client) return std::nullopt;
-    return TBoxLook{Client->W, Client->H, OKIn(Crop(Last, *Client))};
+    return TBoxLook{Client->W, Client->H, OKIn(*Client)};
+  }
+  std::optional<TImage> BoxClient() override {
+    const std::optional<TRect> Place = BoxPlace();
+    if (!Place) return std::nullopt;
+    return Crop(Last, *Place);
   }
 
   void CloseBox() override {
-    const std::optional<TRect> Client = BoxClient();
+    const std::optional<TRect> Client = BoxPlace();
     if (!Client) return;
     const TRect OK = OKIn(Crop(Last, *Client));
     Weston->X()->Click(Client->X + OK.X + OK.W / 2, Client->Y + OK.Y + OK.H / 2);
@@ -105,7 +110,7 @@ private:
   // The box, where weston placed it: the active window's title bar, as the
   // modal box takes the focus from the main form; its client area is the
   // face below the bar, inside the frame's border.
-  std::optional<TRect> BoxClient() {
+  std::optional<TRect> BoxPlace() {
     Last = Weston->Capture();
     int Left = Last.W, Right = -1, Top = Last.H, Bottom = -1;
     // Runs of the bar's colour, longer than a letter's smoothed edge has.
