@@ -310,7 +310,7 @@ TEST_F(Wine, TheFormFollowsAChangeOfTheSystemColoursLive) {
   ASSERT_NE(Form.Face, Face);
   PressButton();
   ASSERT_TRUE(ShowsFigure());
-  TProcess Set({"wine", SYSTEM_COLOURS_EXE, "202020", "F0F0F0"}, WineOnScreen(), Log("system-colours"));
+  TProcess Set({"wine", SET_COLOURS_EXE, "202020", "F0F0F0"}, WineOnScreen(), Log("system-colours"));
   ASSERT_EQ(Set.WaitForExit(std::chrono::seconds(30)), std::optional<int>(0)) << Set.Stdout() << Set.Stderr();
   Form.Face = Face;
   EXPECT_TRUE(ShowsFigure(false));
