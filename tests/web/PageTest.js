@@ -506,30 +506,35 @@ const Emulated = new Set(['ratio_change', 'huge']);
 // then is carried out once the program runs: the figure appears, and the
 // drawing's words were said once (each press says them with or without a
 // trailing space, in turn).
-Cases.early = async (browser, options) => {
+// The page with the program's code held back until release(), to look at
+// what it shows before the program runs.
+async function withCodeHeld(browser, options, look) {
   let release;
   const held = new Promise(resolve => { release = resolve; });
   const server = await serve({ '/page/': options.page }, { hold: url => url.endsWith('.wasm') ? held : undefined });
   try {
-    const session = await PageSession.open(browser, server.url('/page/'), options.ratio, null, { started: false });
-    check(await session.page.evaluate('!!document.getElementById("first-form") && document.title === "Form1"'),
-      'the page shows no form of its own before the program runs');
-    await session.click(session.button.backendDOMNodeId);
-    release();
-    await session.settle();
-    session.button = await session.findButton(ButtonName);
-    const { width, height } = await session.clientSize();
-    await session.expectClient(expectedClient(options.writes, width, height), 'the early press drew the figure');
-    await session.page.evaluate('new Promise(r => setTimeout(r, 300))');
-    const said = await session.page.evaluate('document.querySelector(".spoken").textContent');
-    check(said === Words, `after one early press the live region holds ${JSON.stringify(said)}: pressed ${said ? 'twice' : 'never'}`);
-    check(await session.isFocused(session.button), 'the button does not have the keyboard');
-    session.checkNoErrors();
+    await look(await PageSession.open(browser, server.url('/page/'), options.ratio, null, { started: false }), release);
   } finally {
     release();
     await server.close();
   }
-};
+}
+
+Cases.early = (browser, options) => withCodeHeld(browser, options, async (session, release) => {
+  check(await session.page.evaluate('!!document.getElementById("first-form") && document.title === "Form1"'),
+    'the page shows no form of its own before the program runs');
+  await session.click(session.button.backendDOMNodeId);
+  release();
+  await session.settle();
+  session.button = await session.findButton(ButtonName);
+  const { width, height } = await session.clientSize();
+  await session.expectClient(expectedClient(options.writes, width, height), 'the early press drew the figure');
+  await session.page.evaluate('new Promise(r => setTimeout(r, 300))');
+  const said = await session.page.evaluate('document.querySelector(".spoken").textContent');
+  check(said === Words, `after one early press the live region holds ${JSON.stringify(said)}: pressed ${said ? 'twice' : 'never'}`);
+  check(await session.isFocused(session.button), 'the button does not have the keyboard');
+  session.checkNoErrors();
+});
 
 // Installable, and once loaded it opens and draws with no network at all:
 // the browser offline and the server gone.
@@ -684,37 +689,28 @@ Cases.palette = async (browser, options) => {
 // held back here) is already in each case's palette, so that no light form
 // flashes before the program takes over: no light pixel in its client, its
 // text, button and frame in the palette's.
-Cases.first_form_palette = async (browser, options) => {
-  let release;
-  const held = new Promise(resolve => { release = resolve; });
-  const server = await serve({ '/page/': options.page }, { hold: url => url.endsWith('.wasm') ? held : undefined });
-  try {
-    const session = await PageSession.open(browser, server.url('/page/'), options.ratio, null, { started: false });
-    const { page } = session;
-    for (const media of MediaCases) {
-      await page.send('Emulation.setEmulatedMedia', { features: media.features });
-      check(await page.evaluate('!!document.getElementById("first-form")'), `${media.name}: the program ran while held`);
-      const face = await resolved(page, media.face), text = await resolved(page, media.text);
-      const { width, height } = await session.clientSize();
-      await session.expectClient(expectedClient([], width, height, undefined, face), `${media.name}: the first form's face`);
-      const css = c => `rgb(${c >> 16}, ${(c >> 8) & 0xff}, ${c & 0xff})`;
-      const shown = await page.evaluate(`(() => {
-        const form = document.getElementById('first-form'), style = e => getComputedStyle(e);
-        return { text: style(form).color, button: style(form.querySelector('button')).color,
-                 buttonFace: style(form.querySelector('button')).backgroundColor, frame: style(form).borderTopColor };
-      })()`);
-      // Forced colours give buttons and borders colours of their own.
-      const want = typeof media.face === 'number'
-        ? { text: css(text), button: css(text), buttonFace: css(face), frame: css(face) } : { text: css(text) };
-      for (const part of Object.keys(want))
-        check(shown[part] === want[part], `${media.name}: the first form's ${part} is ${shown[part]}, not ${want[part]}`);
-    }
-    session.checkNoErrors();
-  } finally {
-    release();
-    await server.close();
+Cases.first_form_palette = (browser, options) => withCodeHeld(browser, options, async session => {
+  const { page } = session;
+  for (const media of MediaCases) {
+    await page.send('Emulation.setEmulatedMedia', { features: media.features });
+    check(await page.evaluate('!!document.getElementById("first-form")'), `${media.name}: the program ran while held`);
+    const face = await resolved(page, media.face), text = await resolved(page, media.text);
+    const { width, height } = await session.clientSize();
+    await session.expectClient(expectedClient([], width, height, undefined, face), `${media.name}: the first form's face`);
+    const css = c => `rgb(${c >> 16}, ${(c >> 8) & 0xff}, ${c & 0xff})`;
+    const shown = await page.evaluate(`(() => {
+      const form = document.getElementById('first-form'), style = e => getComputedStyle(e);
+      return { text: style(form).color, button: style(form.querySelector('button')).color,
+               buttonFace: style(form.querySelector('button')).backgroundColor, frame: style(form).borderTopColor };
+    })()`);
+    // Forced colours give buttons and borders colours of their own.
+    const want = typeof media.face === 'number'
+      ? { text: css(text), button: css(text), buttonFace: css(face), frame: css(face) } : { text: css(text) };
+    for (const part of Object.keys(want))
+      check(shown[part] === want[part], `${media.name}: the first form's ${part} is ${shown[part]}, not ${want[part]}`);
   }
-};
+  session.checkNoErrors();
+});
 
 Cases.space = (b, o) => Cases.press(b, o, 'space');
 Cases.enter = (b, o) => Cases.press(b, o, 'enter');
