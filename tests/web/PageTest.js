@@ -647,16 +647,16 @@ Cases.click = (b, o) => Cases.press(b, o, 'click');
 // CSS Canvas colour), no light pixel left on it, and a press draws exactly
 // the figure on that face.
 const MediaCases = [
-  { name: 'dark', features: [{ name: 'prefers-color-scheme', value: 'dark' }], face: 0x202020, text: 0xf0f0f0 },
-  { name: 'more contrast', features: [{ name: 'prefers-contrast', value: 'more' }], face: 0xffffff, text: 0x000000 },
+  { name: 'dark', features: [{ name: 'prefers-color-scheme', value: 'dark' }], face: 0x202020 },
+  { name: 'more contrast', features: [{ name: 'prefers-contrast', value: 'more' }], face: 0xffffff },
   { name: 'more contrast, dark',
     features: [{ name: 'prefers-contrast', value: 'more' }, { name: 'prefers-color-scheme', value: 'dark' }],
-    face: 0x000000, text: 0xffffff },
-  { name: 'forced colours', features: [{ name: 'forced-colors', value: 'active' }], face: 'Canvas', text: 'CanvasText' },
+    face: 0x000000 },
+  { name: 'forced colours', features: [{ name: 'forced-colors', value: 'active' }], face: 'Canvas' },
   { name: 'forced colours, dark',
     features: [{ name: 'forced-colors', value: 'active' }, { name: 'prefers-color-scheme', value: 'dark' }],
-    face: 'Canvas', text: 'CanvasText' },
-  { name: 'light again', features: [], face: 0xf0f0f0, text: 0x000000 },
+    face: 'Canvas' },
+  { name: 'light again', features: [], face: 0xf0f0f0 },
 ];
 
 // A colour of a media case as 0xRRGGBB: a CSS system colour as this browser
@@ -686,28 +686,38 @@ Cases.palette = async (browser, options) => {
 };
 
 // The form the page shows before the program's code has come in (its code
-// held back here) is already in each case's palette, so that no light form
-// flashes before the program takes over: no light pixel in its client, its
-// text, button and frame in the palette's.
-Cases.first_form_palette = (browser, options) => withCodeHeld(browser, options, async session => {
+// held back here) is already in each case's palette, so that nothing
+// changes colour when the program takes over: no light pixel in its client,
+// and its frame, caption, text and button in the colours the program then
+// gives the same form under the same wishes.
+const FormColours = `(() => {
+  const form = document.querySelector('.form'), caption = form.querySelector('.caption');
+  const button = form.querySelector('.client button'), s = e => getComputedStyle(e);
+  return JSON.stringify({ face: s(form).backgroundColor, frame: s(form).borderTopColor, text: s(form).color,
+    caption: s(caption).backgroundColor, captionText: s(caption).color, button: s(button).color,
+    buttonFace: s(button).backgroundColor, bevel: s(button).borderColor, shadow: s(button).boxShadow });
+})()`;
+
+Cases.first_form_palette = (browser, options) => withCodeHeld(browser, options, async (session, release) => {
   const { page } = session;
+  const first = new Map();
   for (const media of MediaCases) {
     await page.send('Emulation.setEmulatedMedia', { features: media.features });
     check(await page.evaluate('!!document.getElementById("first-form")'), `${media.name}: the program ran while held`);
-    const face = await resolved(page, media.face), text = await resolved(page, media.text);
+    const face = await resolved(page, media.face);
     const { width, height } = await session.clientSize();
     await session.expectClient(expectedClient([], width, height, undefined, face), `${media.name}: the first form's face`);
-    const css = c => `rgb(${c >> 16}, ${(c >> 8) & 0xff}, ${c & 0xff})`;
-    const shown = await page.evaluate(`(() => {
-      const form = document.getElementById('first-form'), style = e => getComputedStyle(e);
-      return { text: style(form).color, button: style(form.querySelector('button')).color,
-               buttonFace: style(form.querySelector('button')).backgroundColor, frame: style(form).borderTopColor };
-    })()`);
-    // Forced colours give buttons and borders colours of their own.
-    const want = typeof media.face === 'number'
-      ? { text: css(text), button: css(text), buttonFace: css(face), frame: css(face) } : { text: css(text) };
-    for (const part of Object.keys(want))
-      check(shown[part] === want[part], `${media.name}: the first form's ${part} is ${shown[part]}, not ${want[part]}`);
+    first.set(media, await page.evaluate(FormColours));
+  }
+  release();
+  await session.settle();
+  for (const media of MediaCases) {
+    await page.send('Emulation.setEmulatedMedia', { features: media.features });
+    let now;
+    await page.poll(async () => (now = await page.evaluate(FormColours)) === first.get(media),
+      `${media.name}: the program's colours`).catch(() => {
+      throw new Error(`${media.name}: the first form had ${first.get(media)}, the program has ${now}`);
+    });
   }
   session.checkNoErrors();
 });
