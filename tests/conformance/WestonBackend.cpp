@@ -113,10 +113,13 @@ private:
   std::optional<TRect> BoxPlace() {
     Last = Weston->Capture();
     int Left = Last.W, Right = -1, Top = Last.H, Bottom = -1;
-    // Runs of the bar's colour, longer than a letter's smoothed edge has.
-    for (int Y = 0; Y < Last.H; ++Y)
+    // Runs of the bar's colour, longer than a letter's smoothed edge has, and
+    // with the bar below them: not a line of that colour alone, as a contrast
+    // theme draws outlines and bevels in it.
+    const int BarDepth = 10 * Weston->Scale;
+    for (int Y = 0; Y + BarDepth < Last.H; ++Y)
       for (int X = 0, Run = 0; X < Last.W; ++X)
-        if ((Run = Last.At(X, Y) == ActiveBar() ? Run + 1 : 0) >= 16) {
+        if ((Run = Last.At(X, Y) == ActiveBar() && Last.At(X, Y + BarDepth) == ActiveBar() ? Run + 1 : 0) >= 16) {
           Left = std::min(Left, X - 15), Right = std::max(Right, X);
           Top = std::min(Top, Y), Bottom = std::max(Bottom, Y);
         }
@@ -126,7 +129,11 @@ private:
                       Near(Right, Main.Outer.X + Main.Outer.W - 1)))
       return std::nullopt;
     int CTop = Top;
-    while (CTop < Last.H && Last.At(Left + 8 * Weston->Scale, CTop) != Face()) ++CTop;
+    // The first row in the face at both ends, below the caption's letters,
+    // which may be in the face's colour.
+    while (CTop < Last.H && (Last.At(Left + 8 * Weston->Scale, CTop) != Face() ||
+                             Last.At(Right - 8 * Weston->Scale, CTop) != Face()))
+      ++CTop;
     int CLeft = Left, CRight = Right;
     while (CLeft < Right && Last.At(CLeft, CTop + 1) != Face()) ++CLeft;
     while (CRight > Left && Last.At(CRight, CTop + 1) != Face()) --CRight;
