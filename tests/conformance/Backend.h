@@ -76,6 +76,9 @@ public:
   virtual bool BoxFollowsDensity() const { return true; }
   // The error box once it shows; none while it does not.
   virtual std::optional<TBoxLook> Box() = 0;
+  // Its client area as the screen shows it; none while it does not show, or
+  // where the driver cannot look at it.
+  virtual std::optional<TImage> BoxClient() { return std::nullopt; }
   // Presses its OK button.
   virtual void CloseBox() = 0;
 

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "Backend.h"
+#include "Graphics.h"
 
 namespace {
 
@@ -126,6 +127,34 @@ TEST_P(Conformance, ExactOnDevicePixelsAndFittedToEveryDensity) {
     EXPECT_TRUE(WaitUntil([&] { return (Back = Program->Box()) == Box; }))
         << (Back ? ToString(*Back) : "no box") << " against " << ToString(*Box);
   }
+  // The dark palette and then the dark contrast theme asked for while the
+  // box is up: each time the box is painted afresh, all of its light face in
+  // the new one, and at last back in the light palette.
+  if (Program->ChangesPalette())
+    if (const std::optional<TImage> Light = Program->BoxClient()) {
+      const std::uint32_t LightFace = ScreenRgb(clBtnFace);
+      for (TPaletteKind Kind : {TPaletteKind::Dark, TPaletteKind::HighContrastDark}) {
+        Program->ChangePalette(Kind);
+        SetCurrentPalette(Kind);
+        const std::uint32_t NewFace = ScreenRgb(clBtnFace);
+        std::string Why;
+        EXPECT_TRUE(WaitUntil([&] {
+          const std::optional<TImage> Now = Program->BoxClient();
+          if (!Now || Now->W != Light->W || Now->H != Light->H) {
+            Why = "no box of its size in the new face";
+            return false;
+          }
+          std::size_t Left = 0;  // light face pixels not yet in the new face
+          for (std::size_t I = 0; I < Light->Rgb.size(); ++I)
+            Left += Light->Rgb[I] == LightFace && Now->Rgb[I] != NewFace;
+          Why = "the box kept " + std::to_string(Left) + " pixels of its light face";
+          return Left == 0;
+        })) << Why << " in palette " << static_cast<int>(Kind);
+      }
+      Program->ChangePalette(TPaletteKind::Light);
+      SetCurrentPalette(TPaletteKind::Light);
+      EXPECT_TRUE(WaitUntil([&] { return Program->Box() == Box; })) << "the box is not back in the light palette";
+    }
   Program->CloseBox();
   ASSERT_TRUE(WaitUntil([&] { return !Program->Box(); })) << "the box is still up";
 

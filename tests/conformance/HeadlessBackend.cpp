@@ -23,6 +23,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A window's client area as the screen would show it.
+TImage ImageOf(THeadlessForm& W) {
+  TImage Image{W.ClientWidth(), W.ClientHeight(), {}};
+  for (int Y = 0; Y < Image.H; ++Y)
+    for (int X = 0; X < Image.W; ++X) Image.Rgb.push_back(ScreenRgb(W.GetPixel(X, Y)));
+  return Image;
+}
+
 // Events come from the suite's thread.
 class TPostedSystem : public THeadlessWindowSystem {
 public:
@@ -80,12 +88,7 @@ public:
 
   TImage Client() override {
     TImage Image;
-    Call([&] {
-      THeadlessForm& W = *System->WindowOf(*Form1);
-      Image = {W.ClientWidth(), W.ClientHeight(), {}};
-      for (int Y = 0; Y < Image.H; ++Y)
-        for (int X = 0; X < Image.W; ++X) Image.Rgb.push_back(ScreenRgb(W.GetPixel(X, Y)));
-    });
+    Call([&] { Image = ImageOf(*System->WindowOf(*Form1)); });
     return Image;
   }
 
@@ -134,6 +137,14 @@ public:
       Look = TBoxLook{W.ClientWidth(), W.ClientHeight(), {E->OK().Left, E->OK().Top, E->OK().Width, E->OK().Height}};
     });
     return Look;
+  }
+
+  std::optional<TImage> BoxClient() override {
+    std::optional<TImage> Image;
+    Call([&] {
+      if (TForm* E = System->ShownForm(Application.Title)) Image = ImageOf(*System->WindowOf(*E));
+    });
+    return Image;
   }
 
   void CloseBox() override {

@@ -69,6 +69,11 @@ public:
   }
 
   std::optional<TBoxLook> Box() override {
+    const std::optional<TImage> Client = BoxClient();
+    if (!Client) return std::nullopt;
+    return TBoxLook{Client->W, Client->H, OKIn(*Client)};
+  }
+  std::optional<TImage> BoxClient() override {
     // The command fails while there is no box.
     if (!Sway->Command(ErrorBox + "move container to output HEADLESS-2, move position 0 0")) return std::nullopt;
     // Offered another size once, as a user's resize would: a box sized by its
@@ -77,8 +82,7 @@ public:
     const TImage Shot = Sway->Capture("HEADLESS-2");
     TWaylandWindow W;
     if (Shot.Rgb.empty() || !FindWindow(Shot, Face(), W)) return std::nullopt;
-    const TImage Client = Crop(Shot, W.Client);
-    return TBoxLook{Client.W, Client.H, OKIn(Client)};
+    return Crop(Shot, W.Client);
   }
 
   // OK has the focus in the box.

@@ -72,13 +72,18 @@ public:
   void ChangePalette(TPaletteKind Kind) override { Portal->Ask(Kind); }
 
   std::optional<TBoxLook> Box() override {
-    const std::optional<TRect> Client = BoxClient();
+    const std::optional<TImage> Client = BoxClient();
     if (!Client) return std::nullopt;
-    return TBoxLook{Client->W, Client->H, OKIn(Crop(Last, *Client))};
+    return TBoxLook{Client->W, Client->H, OKIn(*Client)};
+  }
+  std::optional<TImage> BoxClient() override {
+    const std::optional<TRect> Place = BoxPlace();
+    if (!Place) return std::nullopt;
+    return Crop(Last, *Place);
   }
 
   void CloseBox() override {
-    const std::optional<TRect> Client = BoxClient();
+    const std::optional<TRect> Client = BoxPlace();
     if (!Client) return;
     const TRect OK = OKIn(Crop(Last, *Client));
     Weston->X()->Click(Client->X + OK.X + OK.W / 2, Client->Y + OK.Y + OK.H / 2);
@@ -105,13 +110,16 @@ private:
   // The box, where weston placed it: the active window's title bar, as the
   // modal box takes the focus from the main form; its client area is the
   // face below the bar, inside the frame's border.
-  std::optional<TRect> BoxClient() {
+  std::optional<TRect> BoxPlace() {
     Last = Weston->Capture();
     int Left = Last.W, Right = -1, Top = Last.H, Bottom = -1;
-    // Runs of the bar's colour, longer than a letter's smoothed edge has.
-    for (int Y = 0; Y < Last.H; ++Y)
+    // Runs of the bar's colour, longer than a letter's smoothed edge has, and
+    // with the bar below them: not a line of that colour alone, as a contrast
+    // theme draws outlines and bevels in it.
+    const int BarDepth = 10 * Weston->Scale;
+    for (int Y = 0; Y + BarDepth < Last.H; ++Y)
       for (int X = 0, Run = 0; X < Last.W; ++X)
-        if ((Run = Last.At(X, Y) == ActiveBar() ? Run + 1 : 0) >= 16) {
+        if ((Run = Last.At(X, Y) == ActiveBar() && Last.At(X, Y + BarDepth) == ActiveBar() ? Run + 1 : 0) >= 16) {
           Left = std::min(Left, X - 15), Right = std::max(Right, X);
           Top = std::min(Top, Y), Bottom = std::max(Bottom, Y);
         }
@@ -121,7 +129,11 @@ private:
                       Near(Right, Main.Outer.X + Main.Outer.W - 1)))
       return std::nullopt;
     int CTop = Top;
-    while (CTop < Last.H && Last.At(Left + 8 * Weston->Scale, CTop) != Face()) ++CTop;
+    // The first row in the face at both ends, below the caption's letters,
+    // which may be in the face's colour.
+    while (CTop < Last.H && (Last.At(Left + 8 * Weston->Scale, CTop) != Face() ||
+                             Last.At(Right - 8 * Weston->Scale, CTop) != Face()))
+      ++CTop;
     int CLeft = Left, CRight = Right;
     while (CLeft < Right && Last.At(CLeft, CTop + 1) != Face()) ++CLeft;
     while (CRight > Left && Last.At(CRight, CTop + 1) != Face()) --CRight;

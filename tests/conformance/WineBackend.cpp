@@ -4,10 +4,13 @@
 // running is the message Windows sends a window moved to another monitor.
 // Wine draws child windows inside their parent's X window and paints the
 // background in its theme's face: places come from Windows itself
-// (window_places.exe), and the face is taken as the layer's.
+// (window_places.exe), and the face is taken as the layer's. A palette is
+// set as the system's colours in the program's own process, where Wine has
+// its copy of them.
 
 #include <X11/Xlib.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -82,9 +85,18 @@ public:
     });
   }
 
-  // Not yet: the system's colours are set system-wide, and no helper sets them here.
-  bool ChangesPalette() const override { return false; }
-  void ChangePalette(TPaletteKind) override {}
+  // The palette's face and text as the system's colours, set in the
+  // program's process (set_colours.exe): the face on the screen is then the
+  // palette's own.
+  void ChangePalette(TPaletteKind Kind) override {
+    const TPalette& P = PaletteOf(Kind);
+    char FaceHex[16], TextHex[16];
+    std::snprintf(FaceHex, sizeof FaceHex, "%06X", static_cast<unsigned>(P.BtnFace));
+    std::snprintf(TextHex, sizeof TextHex, "%06X", static_cast<unsigned>(P.WindowText));
+    Run({"wine", SET_COLOURS_EXE, FaceHex, TextHex});
+    const std::uint32_t Bgr = P.BtnFace;
+    Face = ((Bgr & 0xFF) << 16) | (Bgr & 0xFF00) | ((Bgr >> 16) & 0xFF);
+  }
 
   void ChangeDensity(int NewPpi) override {
     Run({"wine", SEND_DENSITY_EXE, Caption, std::to_string(NewPpi)});

@@ -64,6 +64,12 @@ public:
     return TBoxLook{R.W, R.H, *OK};
   }
 
+  std::optional<TImage> BoxClient() override {
+    const Window W = Screen->FindWindow("Failonce");
+    if (!W) return std::nullopt;
+    return Screen->Capture(Screen->ClientRect(W));
+  }
+
   void CloseBox() override {
     const Window W = Screen->FindWindow("Failonce");
     const std::optional<TRect> OK = W ? Child(W) : std::nullopt;

@@ -5,7 +5,8 @@
 // exactly the figure on device pixels, with nothing thrown. With --colours,
 // all of it in the colours the person asks for: a dark system theme, or the
 // browser's own colours forced on pages (navy and yellow here), whose CSS
-// Canvas colour is then the face.
+// Canvas colour is then the face. The form the page shows before the
+// program's code runs is in that face too.
 //
 // Usage: node --experimental-websocket FirefoxTest.js --writes NATIVE_FIGURE_WRITES --page DIR
 //        [--colours dark|forced] RATIO
@@ -67,14 +68,24 @@ async function main() {
   }
   const writes = figureWrites(options.writes);
   const ratio = options.ratio;
-  const server = await serve({ '/page/': options.page });
+  // The program's code held back at first, to look at the form the page
+  // shows before it.
+  let release;
+  const held = new Promise(resolve => { release = resolve; });
+  const server = await serve({ '/page/': options.page }, { hold: url => url.endsWith('.wasm') ? held : undefined });
   const colours = Colours[options.colours];
   check(colours, `unknown colours ${options.colours}`);
   const browser = await Firefox.launch({ ratio, more: colours.prefs });
   try {
     const page = await browser.page();
     await page.navigate(server.url('/page/'));
-    await page.poll(() => page.evaluate('!!document.querySelector(".form button")'), 'the button');
+    await page.poll(() => page.evaluate('!!document.querySelector("#first-form button")'), 'the first form');
+    const first = await page.evaluate(Layout);
+    await expectClient(page, expectedClient([], first.backing.width, first.backing.height, undefined, colours.face), ratio,
+      'before the program runs the first form is in the face');
+    release();
+    await page.poll(() => page.evaluate('!document.getElementById("first-form") && !!document.querySelector(".form button")'),
+      'the program to take the form over');
     const at = await page.poll(async () => {
       const layout = await page.evaluate(Layout);
       return layout.backing.width > 1 && layout;
@@ -95,6 +106,7 @@ async function main() {
     check(page.errors.length === 0, `the page threw: ${page.errors.join('\n')}`);
     console.log(`firefox at ratio ${ratio} in ${options.colours} colours: passed`);
   } finally {
+    release();
     await browser.close();
     await server.close();
   }

@@ -506,30 +506,35 @@ const Emulated = new Set(['ratio_change', 'huge']);
 // then is carried out once the program runs: the figure appears, and the
 // drawing's words were said once (each press says them with or without a
 // trailing space, in turn).
-Cases.early = async (browser, options) => {
+// The page with the program's code held back until release(), to look at
+// what it shows before the program runs.
+async function withCodeHeld(browser, options, look) {
   let release;
   const held = new Promise(resolve => { release = resolve; });
   const server = await serve({ '/page/': options.page }, { hold: url => url.endsWith('.wasm') ? held : undefined });
   try {
-    const session = await PageSession.open(browser, server.url('/page/'), options.ratio, null, { started: false });
-    check(await session.page.evaluate('!!document.getElementById("first-form") && document.title === "Form1"'),
-      'the page shows no form of its own before the program runs');
-    await session.click(session.button.backendDOMNodeId);
-    release();
-    await session.settle();
-    session.button = await session.findButton(ButtonName);
-    const { width, height } = await session.clientSize();
-    await session.expectClient(expectedClient(options.writes, width, height), 'the early press drew the figure');
-    await session.page.evaluate('new Promise(r => setTimeout(r, 300))');
-    const said = await session.page.evaluate('document.querySelector(".spoken").textContent');
-    check(said === Words, `after one early press the live region holds ${JSON.stringify(said)}: pressed ${said ? 'twice' : 'never'}`);
-    check(await session.isFocused(session.button), 'the button does not have the keyboard');
-    session.checkNoErrors();
+    await look(await PageSession.open(browser, server.url('/page/'), options.ratio, null, { started: false }), release);
   } finally {
     release();
     await server.close();
   }
-};
+}
+
+Cases.early = (browser, options) => withCodeHeld(browser, options, async (session, release) => {
+  check(await session.page.evaluate('!!document.getElementById("first-form") && document.title === "Form1"'),
+    'the page shows no form of its own before the program runs');
+  await session.click(session.button.backendDOMNodeId);
+  release();
+  await session.settle();
+  session.button = await session.findButton(ButtonName);
+  const { width, height } = await session.clientSize();
+  await session.expectClient(expectedClient(options.writes, width, height), 'the early press drew the figure');
+  await session.page.evaluate('new Promise(r => setTimeout(r, 300))');
+  const said = await session.page.evaluate('document.querySelector(".spoken").textContent');
+  check(said === Words, `after one early press the live region holds ${JSON.stringify(said)}: pressed ${said ? 'twice' : 'never'}`);
+  check(await session.isFocused(session.button), 'the button does not have the keyboard');
+  session.checkNoErrors();
+});
 
 // Installable, and once loaded it opens and draws with no network at all:
 // the browser offline and the server gone.
@@ -654,20 +659,24 @@ const MediaCases = [
   { name: 'light again', features: [], face: 0xf0f0f0 },
 ];
 
+// A colour of a media case as 0xRRGGBB: a CSS system colour as this browser
+// resolves it, on an element the forced colours leave alone.
+const resolved = (page, colour) => typeof colour === 'number' ? colour : page.evaluate(`(() => {
+  const e = document.createElement('div');
+  e.style.cssText = 'forced-color-adjust: none; background-color: ${colour}';
+  document.body.append(e);
+  const [r, g, b] = getComputedStyle(e).backgroundColor.match(/\\d+/g).map(Number);
+  e.remove();
+  return (r << 16) | (g << 8) | b;
+})()`);
+
 Cases.palette = async (browser, options) => {
   const session = await PageSession.open(browser, options.url, options.ratio);
   const { page } = session;
   const { width, height } = await session.clientSize();
   for (const media of MediaCases) {
     await page.send('Emulation.setEmulatedMedia', { features: media.features });
-    const face = media.face !== 'Canvas' ? media.face : await page.evaluate(`(() => {
-      const e = document.createElement('div');
-      e.style.cssText = 'forced-color-adjust: none; background-color: Canvas';
-      document.body.append(e);
-      const [r, g, b] = getComputedStyle(e).backgroundColor.match(/\\d+/g).map(Number);
-      e.remove();
-      return (r << 16) | (g << 8) | b;
-    })()`);
+    const face = await resolved(page, media.face);
     await session.expectClient(expectedClient([], width, height, undefined, face), `${media.name}: the face`);
     await session.key('Space');
     await session.expectClient(expectedClient(options.writes, width, height, undefined, face),
@@ -675,6 +684,43 @@ Cases.palette = async (browser, options) => {
   }
   session.checkNoErrors();
 };
+
+// The form the page shows before the program's code has come in (its code
+// held back here) is already in each case's palette, so that nothing
+// changes colour when the program takes over: no light pixel in its client,
+// and its frame, caption, text and button in the colours the program then
+// gives the same form under the same wishes.
+const FormColours = `(() => {
+  const form = document.querySelector('.form'), caption = form.querySelector('.caption');
+  const button = form.querySelector('.client button'), s = e => getComputedStyle(e);
+  return JSON.stringify({ face: s(form).backgroundColor, frame: s(form).borderTopColor, text: s(form).color,
+    caption: s(caption).backgroundColor, captionText: s(caption).color, button: s(button).color,
+    buttonFace: s(button).backgroundColor, bevel: s(button).borderColor, shadow: s(button).boxShadow });
+})()`;
+
+Cases.first_form_palette = (browser, options) => withCodeHeld(browser, options, async (session, release) => {
+  const { page } = session;
+  const first = new Map();
+  for (const media of MediaCases) {
+    await page.send('Emulation.setEmulatedMedia', { features: media.features });
+    check(await page.evaluate('!!document.getElementById("first-form")'), `${media.name}: the program ran while held`);
+    const face = await resolved(page, media.face);
+    const { width, height } = await session.clientSize();
+    await session.expectClient(expectedClient([], width, height, undefined, face), `${media.name}: the first form's face`);
+    first.set(media, await page.evaluate(FormColours));
+  }
+  release();
+  await session.settle();
+  for (const media of MediaCases) {
+    await page.send('Emulation.setEmulatedMedia', { features: media.features });
+    let now;
+    await page.poll(async () => (now = await page.evaluate(FormColours)) === first.get(media),
+      `${media.name}: the program's colours`).catch(() => {
+      throw new Error(`${media.name}: the first form had ${first.get(media)}, the program has ${now}`);
+    });
+  }
+  session.checkNoErrors();
+});
 
 Cases.space = (b, o) => Cases.press(b, o, 'space');
 Cases.enter = (b, o) => Cases.press(b, o, 'enter');

@@ -300,6 +300,24 @@ TEST_F(WineManaged, StartMinimizedShowsTheFormNormally) {
   EXPECT_TRUE(ShowsFigure());
 }
 
+// The system's colours changed while the form shows, as the dark palette's
+// face and text: the form is painted afresh in the new face at once, the
+// figure gone, and a press draws the figure exactly on the new face. The
+// button is the system's, drawn in Wine's theme whatever the colours.
+TEST_F(Wine, TheFormFollowsAChangeOfTheSystemColoursLive) {
+  constexpr std::uint32_t Face = 0x202020;  // a grey reads alike as 0xBBGGRR and as RGB
+  Open({SYSTEM_COLOURS_EXE});
+  ASSERT_NE(Form.Face, Face);
+  PressButton();
+  ASSERT_TRUE(ShowsFigure());
+  TProcess Set({"wine", SET_COLOURS_EXE, "202020", "F0F0F0"}, WineOnScreen(), Log("system-colours"));
+  ASSERT_EQ(Set.WaitForExit(std::chrono::seconds(30)), std::optional<int>(0)) << Set.Stdout() << Set.Stderr();
+  Form.Face = Face;
+  EXPECT_TRUE(ShowsFigure(false));
+  PressButton();
+  EXPECT_TRUE(ShowsFigure());
+}
+
 TEST_F(Wine, AnExceptionInAHandlerReachesTheErrorBoxAndTheProgramGoesOn) {
   Open({FAILONCE_EXE}, "Fails once");
   PressButton();
