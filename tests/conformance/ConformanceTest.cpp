@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <utility>
 
 #include "Backend.h"
 #include "Graphics.h"
@@ -86,10 +87,17 @@ protected:
 
 TEST_P(Conformance, ExactOnDevicePixelsAndFittedToEveryDensity) {
   const int Ppi = GetParam().Ppi;
-  const TRect Button = Program->Button();
-  const TImage First = Program->Client();
+  // The first look, once two in a row agree on the client's size and show the
+  // button: on a loaded machine a capture may come while the compositor is
+  // still drawing, and every later check is measured against this one.
+  TImage First, Look;
+  TRect Button;
+  ASSERT_TRUE(WaitUntil([&] {
+    First = std::exchange(Look, Program->Client());
+    Button = Program->Button();
+    return Look.W > 0 && Look.W == First.W && Look.H == First.H && Button.W > 0;
+  })) << "the client area never held still with its button; the program said: " << Program->Said();
   const int W = First.W, H = First.H;
-  ASSERT_GT(Button.W, 0);
   // The stored button is 25 high at 96 dpi; at the start density it is about
   // as much larger as the density (the text height in the fitted font decides).
   const double Scaled = 25.0 * Ppi / 96;
