@@ -70,10 +70,15 @@ protected:
     if (WaitUntil([&] { return (Now = Program->Button()) == Where; })) return testing::AssertionSuccess();
     return testing::AssertionFailure() << "the button is at " << ToString(Now) << ", not " << ToString(Where);
   }
-  // Waits for the button to leave Where; returns where it went.
+  // Waits for the button to leave Where and stay where it went for two looks
+  // in a row (a form caught half-way through its refit has not settled);
+  // returns that place.
   TRect ButtonLeaves(const TRect& Where) {
-    TRect Now;
-    WaitUntil([&] { return (Now = Program->Button()) != Where; });
+    TRect Now = Where, Before;
+    WaitUntil([&] {
+      Before = std::exchange(Now, Program->Button());
+      return Now != Where && Now == Before;
+    });
     return Now;
   }
   std::optional<TBoxLook> BoxShows() {
@@ -117,8 +122,12 @@ TEST_P(Conformance, ExactOnDevicePixelsAndFittedToEveryDensity) {
   if (Program->ChangesDensity() && Program->BoxFollowsDensity() && Ppi != 96) {
     Program->ChangeDensity(96);
     const TRect Button96 = ButtonLeaves(Button);
-    std::optional<TBoxLook> Box96;
-    WaitUntil([&] { return (Box96 = Program->Box()) && *Box96 != *Box; });
+    // As the button: another look, and the same at the next.
+    std::optional<TBoxLook> Box96, Before;
+    WaitUntil([&] {
+      Before = std::exchange(Box96, Program->Box());
+      return Box96 && *Box96 != *Box && Box96 == Before;
+    });
     ASSERT_TRUE(Box96 && *Box96 != *Box) << "the box did not follow the change to 96 dpi";
     // Each length is rounded, and the box's button grows with its text
     // where that is taller than the stored button: near, not exact.
