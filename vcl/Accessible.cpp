@@ -10,12 +10,8 @@
 namespace {
 
 std::vector<TForm*> ShownForms() {
-  std::vector<TForm*> Out;
-  for (TComponent* C : Application.Components())
-    if (auto* F = dynamic_cast<TForm*>(C); F && F->Visible()) Out.push_back(F);
-  // A box the layer shows for the application belongs to no one.
-  TForm* Modal = Application.ModalForm();
-  if (Modal && Modal->Visible() && std::find(Out.begin(), Out.end(), Modal) == Out.end()) Out.push_back(Modal);
+  std::vector<TForm*> Out = Application.Forms();
+  std::erase_if(Out, [](const TForm* F) { return !F->Visible(); });
   return Out;
 }
 

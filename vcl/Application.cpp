@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -32,6 +33,14 @@ void TApplication::Initialize(std::unique_ptr<TWindowSystem> ASystem) {
 TWindowSystem& TApplication::WindowSystem() const {
   if (!System) throw Exception("the window system is not open");
   return *System;
+}
+
+std::vector<TForm*> TApplication::Forms() const {
+  std::vector<TForm*> Out;
+  for (TComponent* C : Components())
+    if (auto* F = dynamic_cast<TForm*>(C)) Out.push_back(F);
+  if (Modal && std::find(Out.begin(), Out.end(), Modal) == Out.end()) Out.push_back(Modal);
+  return Out;
 }
 
 void TApplication::AddForm(TForm& Form) {

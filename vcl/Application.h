@@ -51,6 +51,9 @@ public:
   TForm* MainForm() const { return FMainForm; }
   // The form shown modally just now, which alone takes input; null when none.
   TForm* ModalForm() const { return Modal; }
+  // Every form the application owns, in order of creation, and after them a
+  // box it shows modally that belongs to no one.
+  std::vector<TForm*> Forms() const;
   std::string Title;
   TShowCommand ShowCommand = TShowCommand::Normal;
 

@@ -177,7 +177,7 @@ private:
     size_t End = Pos;
     while (End < Text.size() && !std::isspace(static_cast<unsigned char>(Text[End])) && End - Pos < 20) ++End;
     // Cut before a character, not inside one.
-    while (End > Pos + 1 && End < Text.size() && (static_cast<unsigned char>(Text[End]) & 0xC0) == 0x80) --End;
+    while (End > Pos + 1 && End < Text.size() && IsUtf8Continuation(Text[End])) --End;
     return Quote(Text.substr(Pos, End == Pos ? 1 : End - Pos));
   }
 

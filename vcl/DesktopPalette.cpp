@@ -1,8 +1,5 @@
 #include "DesktopPalette.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "Application.h"
 #include "Form.h"
 #include "WindowSystem.h"
@@ -15,13 +12,7 @@ void Repaint(TControl& Control) {
 }
 
 void RepaintAll() {
-  std::vector<TForm*> Forms;
-  for (TComponent* C : Application.Components())
-    if (auto* F = dynamic_cast<TForm*>(C)) Forms.push_back(F);
-  // A box the layer shows for the application belongs to no one.
-  if (TForm* Modal = Application.ModalForm(); Modal && std::find(Forms.begin(), Forms.end(), Modal) == Forms.end())
-    Forms.push_back(Modal);
-  for (TForm* F : Forms) Application.Guarded(F, [F] { Repaint(*F); });
+  for (TForm* F : Application.Forms()) Application.Guarded(F, [F] { Repaint(*F); });
 }
 
 }  // namespace

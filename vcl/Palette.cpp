@@ -1,8 +1,5 @@
 #include "Palette.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace {
 
 // Greys read the same as 0xRRGGBB and 0xBBGGRR.
@@ -21,15 +18,6 @@ constexpr TPalette HighContrastDark{0xFFFFFF, 0x000000, 0xFFFFFF, 0xFFFFFF, 0xFF
 
 TPaletteKind Current = TPaletteKind::Light;
 TPalette Desktop = Light;
-
-double Linear(std::uint32_t Channel) {
-  const double C = Channel / 255.0;
-  return C <= 0.04045 ? C / 12.92 : std::pow((C + 0.055) / 1.055, 2.4);
-}
-
-double Luminance(std::uint32_t Bgr) {
-  return 0.2126 * Linear(Bgr & 0xFF) + 0.7152 * Linear((Bgr >> 8) & 0xFF) + 0.0722 * Linear((Bgr >> 16) & 0xFF);
-}
 
 }  // namespace
 
@@ -78,9 +66,4 @@ std::uint32_t SystemColorValue(int Index) {
     case 21: return P.DkShadow;
     default: return 0;
   }
-}
-
-double ContrastRatio(std::uint32_t Bgr1, std::uint32_t Bgr2) {
-  const double A = Luminance(Bgr1), B = Luminance(Bgr2);
-  return (std::max(A, B) + 0.05) / (std::min(A, B) + 0.05);
 }

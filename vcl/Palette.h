@@ -34,6 +34,3 @@ void SetCurrentPalette(const TPalette& Desktop);
 
 // The value of system colour Index in the current palette; 0 for an unknown one.
 std::uint32_t SystemColorValue(int Index);
-
-// The contrast ratio of two colours by WCAG 2's relative luminance, from 1 to 21.
-double ContrastRatio(std::uint32_t Bgr1, std::uint32_t Bgr2);

@@ -1,5 +1,7 @@
 #include "Quote.h"
 
+#include "Utf8.h"
+
 std::string Quote(std::string_view Text) {
   std::string Out;
   bool Open = false;
@@ -32,6 +34,6 @@ std::string QuoteOutside(std::string_view Text) {
   if (Text.size() <= MaxOutsideText) return Quote(Text);
   std::size_t Cut = MaxOutsideText;
   // Back to a character's first byte, so that no character is cut in two.
-  while (Cut > 0 && (static_cast<unsigned char>(Text[Cut]) & 0xC0) == 0x80) --Cut;
+  while (Cut > 0 && IsUtf8Continuation(Text[Cut])) --Cut;
   return Quote(Text.substr(0, Cut)) + "... (" + std::to_string(Text.size() - Cut) + " bytes more)";
 }

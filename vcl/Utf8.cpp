@@ -25,7 +25,7 @@ char32_t DecodeUtf8(std::string_view Utf8, std::size_t& Pos, char32_t Malformed)
   if (Length == 0 || Length > Utf8.size() - Pos) return ++Pos, Malformed;
   char32_t C = Lead & (0x7Fu >> Length);
   for (std::size_t K = 1; K < Length; ++K) {
-    if ((Byte(Pos + K) & 0xC0) != 0x80) return ++Pos, Malformed;
+    if (!IsUtf8Continuation(Utf8[Pos + K])) return ++Pos, Malformed;
     C = (C << 6) | (Byte(Pos + K) & 0x3Fu);
   }
   const char32_t Least = Length == 2 ? 0x80 : Length == 3 ? 0x800 : 0x10000;

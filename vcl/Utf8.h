@@ -20,6 +20,10 @@ char32_t DecodeUtf8(std::string_view Utf8, std::size_t& Pos, char32_t Malformed 
 // characters than Utf8 has bytes.
 std::u32string DecodeUtf8(std::string_view Utf8);
 
+// Whether Byte continues a sequence rather than starting a character: text
+// cut just before one is cut inside a character.
+constexpr bool IsUtf8Continuation(char Byte) { return (static_cast<unsigned char>(Byte) & 0xC0) == 0x80; }
+
 // How many characters DecodeUtf8 finds in Utf8.
 std::size_t Utf8Length(std::string_view Utf8);
 

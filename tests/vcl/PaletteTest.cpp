@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -17,6 +18,21 @@
 #include "PlotFigure.h"
 
 namespace {
+
+double Linear(std::uint32_t Channel) {
+  const double C = Channel / 255.0;
+  return C <= 0.04045 ? C / 12.92 : std::pow((C + 0.055) / 1.055, 2.4);
+}
+
+double Luminance(std::uint32_t Bgr) {
+  return 0.2126 * Linear(Bgr & 0xFF) + 0.7152 * Linear((Bgr >> 8) & 0xFF) + 0.0722 * Linear((Bgr >> 16) & 0xFF);
+}
+
+// The contrast ratio of two colours by WCAG 2's relative luminance, from 1 to 21.
+double ContrastRatio(std::uint32_t Bgr1, std::uint32_t Bgr2) {
+  const double A = Luminance(Bgr1), B = Luminance(Bgr2);
+  return (std::max(A, B) + 0.05) / (std::min(A, B) + 0.05);
+}
 
 constexpr TPaletteKind Kinds[] = {TPaletteKind::Light, TPaletteKind::Dark, TPaletteKind::HighContrastLight,
                                   TPaletteKind::HighContrastDark};

@@ -36,11 +36,9 @@ void TPortalPalette::TakeWaiting() {
 
 void TPortalPalette::Handle(const Wire::TMessage& M) {
   Wire::TReader R(M);
-  if (M.Type == Wire::Signal && M.Sender == BusDaemonName && M.Member == "NameOwnerChanged" && M.Signature == "sss") {
-    const std::string Name = R.String(), Old = R.String(), New = R.String();
-    if (Name != Portal.Name) return;
+  if (std::optional<std::string> New = NewOwnerOf(M, Portal.Name)) {
     Owner.clear();
-    if (!New.empty()) Ask();
+    if (!New->empty()) Ask();
   } else if (M.Type == Wire::Signal && !Owner.empty() && M.Sender == Owner && M.Member == "SettingChanged" &&
              M.Interface == Portal.Interface && M.Signature == "ssv") {
     const std::string Namespace = R.String(), Key = R.String();

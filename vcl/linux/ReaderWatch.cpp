@@ -44,12 +44,10 @@ void TReaderWatch::Handle(const Wire::TMessage& M) {
   Wire::TReader R(M);
   // Anyone on the bus may send us signals: only the bus's own and those of
   // the status's owner are listened to.
-  if (M.Type == Wire::Signal && M.Sender == BusDaemonName && M.Member == "NameOwnerChanged" && M.Signature == "sss") {
-    const std::string Name = R.String(), Old = R.String(), New = R.String();
-    if (Name != A11yName) return;
-    Owner = New;
+  if (std::optional<std::string> New = NewOwnerOf(M, A11yName)) {
+    Owner = *New;
     Refused.clear();
-    if (New.empty())
+    if (New->empty())
       SetEnabled(false);
     else
       AskStatus();

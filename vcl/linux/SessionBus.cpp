@@ -153,6 +153,15 @@ void TSessionBus::WatchOwner(std::string_view Name) {
                        std::string(Name) + "'"});
 }
 
+std::optional<std::string> NewOwnerOf(const Wire::TMessage& M, std::string_view Name) {
+  if (M.Type != Wire::Signal || M.Sender != BusDaemonName || M.Member != "NameOwnerChanged" || M.Signature != "sss")
+    return std::nullopt;
+  Wire::TReader R(M);
+  const std::string Changed = R.String(), Old = R.String(), New = R.String();
+  if (Changed != Name) return std::nullopt;
+  return New;
+}
+
 void TSessionBus::Send(std::string Message) {
   if (Out.size() > MaxUnsent) return Close();
   Out += Message;

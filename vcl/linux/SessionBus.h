@@ -7,6 +7,7 @@
 // goes away, or stops reading.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,10 @@
 constexpr const char* BusDaemonName = "org.freedesktop.DBus";
 
 class TSessionBus;
+
+// Where M is the bus's own NameOwnerChanged about Name (as WatchOwner asks
+// for), Name's new owner, empty when it went; nullopt for any other message.
+std::optional<std::string> NewOwnerOf(const Wire::TMessage& M, std::string_view Name);
 
 // One who hears the session bus, from Listen until it is destroyed.
 class TBusListener {

@@ -258,7 +258,6 @@ mergeInto(LibraryManager.library, {
     stringToUTF8(WebPage.program, buffer, size);
   },
 
-  web_pixel_ratio__deps: ['$WebPage'],
   // The person's wishes as the media queries say them, followed by listeners.
   web_desktop_palette__deps: ['$WebPage'],
   web_desktop_palette: function (colours) {
@@ -303,6 +302,7 @@ mergeInto(LibraryManager.library, {
     _web_clear_form(id);
   },
 
+  web_pixel_ratio__deps: ['$WebPage'],
   web_pixel_ratio: function () {
     return WebPage.ratio();
   },
